@@ -1,6 +1,8 @@
 #include "fast_propagator.h"
 
 #include <algorithm>
+#include <cstring>
+
 
 #include "combination_search.h"
 #include "number_words.h"
@@ -11,7 +13,7 @@ ValueSet ValueSet::Range(int lo, int hi) {
     ValueSet s;
     lo = std::max(lo, 0);
     hi = std::min(hi, MaxNumber);
-    for (int v = lo; v <= hi; ++v) s.bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63);
+    for (int v = lo; v <= hi; ++v) s.insert(v);
     return s;
 }
 
@@ -25,32 +27,56 @@ int ValueSet::next(int v) const {
     return -1;
 }
 
-namespace {
-
-struct Variable {
+struct FastModel::Variable {
     char marker = InactiveMarker;
     int base = 0;
-    int slots = 0;  // how many active slots count this thing
+    int slots = 0;  // how many active slots it stands for
     ValueSet domain = ValueSet::Range(0, MaxNumber);
-    std::array<int, MaxNumber + 1> inWord{};  // occurrences of the thing in NumberWords[v]
-    int lane = -1;                             // its equation's lane; -1 when the value is fixed
+    std::array<int, MaxNumber + 1> inWord{};  // occurrences of its thing in NumberWords[v]
+    bool counted = false;                      // whether it has an equation (else its value is fixed)
 };
+
+namespace {
+
+constexpr int VectorBlock = 32;  // lanes are stored in whole blocks of this many
+
+// A fixed pseudo-random sequence, so a template always gets the same lanes.
+struct SplitMix {
+    std::uint64_t state = 0;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+};
+
+// Terms are stored biased by +128 in unsigned bytes, whose minimum and maximum every vector unit has.
+constexpr int Bias = 128;
 
 }  // namespace
 
-FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit) {
+bool FastModel::Fits(const TLetterArray& letters) {
+    std::vector<std::pair<char, std::int32_t>> things;
+    for (const TLetterrec& r : letters) {
+        if (!r.active()) continue;
+        const std::pair<char, std::int32_t> thing{r.Letter, r.BaseCount};
+        if (std::find(things.begin(), things.end(), thing) == things.end()) things.push_back(thing);
+    }
+    return things.size() <= static_cast<size_t>(MaxVariables);
+}
+
+FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, const Tuning& tuning) {
     std::vector<Variable> vars;
     slotVariable_.assign(letters.size(), -1);
     for (size_t k = 0; k < letters.size(); ++k) {
         const TLetterrec& r = letters[k];
         if (!r.active()) continue;
-        int g = 0;
-        // Slots counting the same thing from the same base count share one right-hand side, so
-        // they must take equal values: one variable serves them all.
-        while (g < static_cast<int>(vars.size()) &&
-               (vars[static_cast<size_t>(g)].marker != r.Letter || vars[static_cast<size_t>(g)].base != r.BaseCount))
-            ++g;
-        if (g == static_cast<int>(vars.size())) {
+        // Slots counting the same thing from the same base count have one right-hand side, so
+        // they take equal values: one variable serves them all.
+        size_t g = 0;
+        while (g < vars.size() && (vars[g].marker != r.Letter || vars[g].base != r.BaseCount)) ++g;
+        if (g == vars.size()) {
             Variable v;
             v.marker = r.Letter;
             v.base = r.BaseCount;
@@ -59,11 +85,10 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit) {
             }
             vars.push_back(v);
         }
-        Variable& var = vars[static_cast<size_t>(g)];
-        ++var.slots;
+        ++vars[g].slots;
         const SlotRange range = RangeOf(letters, static_cast<int>(k));
-        var.domain.intersect(ValueSet::Range(range.lo, range.hi));
-        slotVariable_[k] = g;
+        vars[g].domain.intersect(ValueSet::Range(range.lo, range.hi));
+        slotVariable_[k] = static_cast<int>(g);
     }
     variableCount_ = static_cast<int>(vars.size());
 
@@ -77,95 +102,131 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit) {
         for (Variable& var : vars) var.domain = ValueSet{};
     }
 
+    // No true combination has a word that adds more of a thing than that thing's slot can still
+    // take (every other word adds zero or more). Dropping such values also keeps each term of an
+    // equation within a byte.
+    for (size_t h = 0; h < vars.size(); ++h) {
+        ValueSet kept;
+        vars[h].domain.forEach([&](int n) {
+            bool fits = true;
+            for (size_t g = 0; g < vars.size(); ++g) {
+                const int added = vars[h].slots * vars[g].inWord[static_cast<size_t>(n)];
+                const int room = (g == h ? n : MaxNumber) - vars[g].base;
+                fits &= added <= room;
+            }
+            if (fits) kept.insert(n);
+        });
+        vars[h].domain = kept;
+    }
+
     // A thing that no possible word contains keeps its base count.
-    for (Variable& var : vars) {
+    std::vector<std::vector<int>> weights;
+    std::vector<int> countedVars;
+    for (size_t g = 0; g < vars.size(); ++g) {
         bool occurs = false;
         for (const Variable& other : vars) {
-            other.domain.forEach([&](int n) { occurs |= var.inWord[static_cast<size_t>(n)] > 0; });
+            other.domain.forEach([&](int n) { occurs |= vars[g].inWord[static_cast<size_t>(n)] > 0; });
         }
-        if (occurs) {
-            var.lane = laneCount_++;
-        } else {
-            var.domain.intersect(ValueSet::Single(var.base));
+        vars[g].counted = occurs;
+        if (!occurs) {
+            vars[g].domain.intersect(ValueSet::Single(vars[g].base));
+            continue;
         }
+        countedVars.push_back(static_cast<int>(g));
+        std::vector<int> w(vars.size(), 0);
+        w[g] = 1;
+        weights.push_back(w);
     }
+    for (const Variable& var : vars) start_.push_back(var.domain);
 
-    // Sum lanes: the sum of every equation, which ties the total length of the words to the sum of
-    // the values.
-    std::vector<std::vector<int>> sums;
-    if (laneCount_ > 1) {
-        std::vector<int> all;
-        for (int g = 0; g < variableCount_; ++g) {
-            if (vars[static_cast<size_t>(g)].lane >= 0) all.push_back(g);
-        }
-        sums.push_back(all);
+    // The sum of all equations ties the total length of the words to the sum of the values.
+    if (countedVars.size() >= 2) {
+        std::vector<int> w(vars.size(), 0);
+        for (int g : countedVars) w[static_cast<size_t>(g)] = 1;
+        weights.push_back(w);
     }
+    buildLanes(vars, weights);
 
-    term_.assign(static_cast<size_t>(variableCount_), {});
-    for (int g = 0; g < variableCount_; ++g) {
-        const Variable& own = vars[static_cast<size_t>(g)];
-        start_[static_cast<size_t>(g)] = own.domain;
-        if (own.lane >= 0) target_.lane[static_cast<size_t>(own.lane)] = static_cast<std::int16_t>(-own.base);
-    }
-    for (int h = 0; h < variableCount_; ++h) {
-        const Variable& var = vars[static_cast<size_t>(h)];
-        for (int n = 0; n <= MaxNumber; ++n) {
-            LaneVector& t = term_[static_cast<size_t>(h)][static_cast<size_t>(n)];
-            for (int g = 0; g < variableCount_; ++g) {
-                const Variable& eq = vars[static_cast<size_t>(g)];
-                if (eq.lane < 0) continue;
-                int term = var.slots * eq.inWord[static_cast<size_t>(n)] - (g == h ? n : 0);
-                t.lane[static_cast<size_t>(eq.lane)] = static_cast<std::int16_t>(term);
+    if (static_cast<int>(countedVars.size()) < tuning.subsetsFrom) return;
+    // Larger models get sums over random subsets too. The variables with the widest domains after
+    // the first propagation are left out of them: their wide terms would leave any such sum slack.
+    Domains root;
+    if (!initialise(root)) return;
+    std::vector<int> eligible = countedVars;
+    std::stable_sort(eligible.begin(), eligible.end(), [&](int a, int b) {
+        return root.values[static_cast<size_t>(a)].size() > root.values[static_cast<size_t>(b)].size();
+    });
+    eligible.erase(eligible.begin(), eligible.begin() + static_cast<long>(eligible.size() * static_cast<size_t>(tuning.widestLeftOutPercent) / 100));
+    start_ = root.values;  // what the root propagation proved holds for every node
+    SplitMix random;
+    random.state = tuning.seed;
+    const int budget = std::min(tuning.laneBudget, MaxStride);
+    for (int attempts = 0; static_cast<int>(weights.size()) < budget && attempts < 4 * budget; ++attempts) {
+        std::vector<int> w(vars.size(), 0);
+        int members = 0;
+        for (int g : eligible) {
+            if (random.next() % 100 < static_cast<std::uint64_t>(tuning.subsetPercent)) {
+                w[static_cast<size_t>(g)] = 1;
+                ++members;
             }
         }
+        if (members >= 2 && std::find(weights.begin(), weights.end(), w) == weights.end()) weights.push_back(w);
     }
-    for (const std::vector<int>& members : sums) {
-        if (laneCount_ >= MaxLanes) break;
-        const int lane = laneCount_++;
-        int target = 0;
-        for (int g : members) target -= vars[static_cast<size_t>(g)].base;
-        target_.lane[static_cast<size_t>(lane)] = static_cast<std::int16_t>(target);
-        for (int h = 0; h < variableCount_; ++h) {
-            for (int n = 0; n <= MaxNumber; ++n) {
-                int term = 0;
-                for (int g : members) {
-                    term += term_[static_cast<size_t>(h)][static_cast<size_t>(n)].lane[static_cast<size_t>(vars[static_cast<size_t>(g)].lane)];
-                }
-                term_[static_cast<size_t>(h)][static_cast<size_t>(n)].lane[static_cast<size_t>(lane)] = static_cast<std::int16_t>(term);
-            }
-        }
-    }
+    buildLanes(vars, weights);
 }
 
-void FastModel::summarise(Domains& d, int g) const {
-    const auto gi = static_cast<size_t>(g);
-    LaneVector lo, hi;
-    lo.lane.fill(INT16_MAX);
-    hi.lane.fill(INT16_MIN);
-    const auto& terms = term_[gi];
-    d.values[gi].forEach([&](int n) {
-        const LaneVector& t = terms[static_cast<size_t>(n)];
-        for (int e = 0; e < MaxLanes; ++e) {
-            lo.lane[e] = std::min(lo.lane[e], t.lane[e]);
-            hi.lane[e] = std::max(hi.lane[e], t.lane[e]);
+void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights) {
+    const size_t n = vars.size();
+    // The terms of each candidate lane over the values still possible; a lane whose terms do not
+    // fit in a byte is left out (only sums can, and only for many slots counting one thing).
+    std::vector<std::vector<int>> laneTerms;  // [lane][variable * 101 + value]
+    std::vector<int> laneTargets;
+    for (const std::vector<int>& w : weights) {
+        std::vector<int> t(n * 101, 0);
+        bool fits = true;
+        for (size_t h = 0; h < n; ++h) {
+            start_[h].forEach([&](int v) {
+                int term = w[h] ? -v : 0;
+                for (size_t g = 0; g < n; ++g) {
+                    if (w[g]) term += vars[h].slots * vars[g].inWord[static_cast<size_t>(v)];
+                }
+                t[h * 101 + static_cast<size_t>(v)] = term;
+                fits &= term >= -128 && term <= 127;
+            });
         }
-    });
-    for (int e = 0; e < MaxLanes; ++e) {
-        d.lowSum.lane[e] = static_cast<std::int16_t>(d.lowSum.lane[e] - d.low[gi].lane[e] + lo.lane[e]);
-        d.highSum.lane[e] = static_cast<std::int16_t>(d.highSum.lane[e] - d.high[gi].lane[e] + hi.lane[e]);
+        if (!fits) continue;
+        int target = 0;
+        for (size_t g = 0; g < n; ++g) target -= w[g] * vars[g].base;
+        laneTerms.push_back(std::move(t));
+        laneTargets.push_back(target);
     }
-    d.low[gi] = lo;
-    d.high[gi] = hi;
+    laneCount_ = static_cast<int>(laneTerms.size());
+    stride_ = std::max(VectorBlock, (laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
+    target_.assign(static_cast<size_t>(stride_), 0);
+    terms_.assign(n * 101 * static_cast<size_t>(stride_), 0);
+    // Every variable adds one biased term to every lane, unused lanes included.
+    for (size_t e = 0; e < static_cast<size_t>(stride_); ++e) {
+        const int target = e < laneTerms.size() ? laneTargets[e] : 0;
+        target_[e] = static_cast<std::int16_t>(target + Bias * static_cast<int>(n));
+        for (size_t i = 0; i < n * 101; ++i) {
+            const int t = e < laneTerms.size() ? std::clamp(laneTerms[e][i], -Bias, 255 - Bias) : 0;
+            terms_[i * static_cast<size_t>(stride_) + e] = static_cast<std::uint8_t>(t + Bias);
+        }
+    }
 }
 
 bool FastModel::initialise(Domains& d) const {
-    d = Domains{};
-    for (int g = 0; g < variableCount_; ++g) {
-        d.values[static_cast<size_t>(g)] = start_[static_cast<size_t>(g)];
-        if (d.values[static_cast<size_t>(g)].empty()) return false;
+    const size_t n = static_cast<size_t>(variableCount_);
+    const size_t lanes = static_cast<size_t>(stride_);
+    d.values = start_;
+    d.low.assign(n * lanes, 0);  // summarise() moves these and the sums to the real extremes
+    d.high.assign(n * lanes, 0);
+    d.lowSum.assign(lanes, 0);
+    d.highSum.assign(lanes, 0);
+    for (const ValueSet& s : d.values) {
+        if (s.empty()) return false;
     }
-    const std::uint32_t all = variableCount_ >= 32 ? ~0u : (1u << variableCount_) - 1u;
-    return propagate(d, all);
+    return propagate(d, variableCount_ >= 32 ? ~0u : (1u << variableCount_) - 1u);
 }
 
 bool FastModel::assign(Domains& d, int g, int v) const {
@@ -175,45 +236,128 @@ bool FastModel::assign(Domains& d, int g, int v) const {
     return propagate(d, 1u << g);
 }
 
+namespace {
+
+// The hot loops, written so that the compiler turns each into byte-vector operations.
+#define QUORVEL_INLINE inline __attribute__((always_inline))
+
+QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __restrict mx,
+                               const std::uint8_t* __restrict t, size_t lanes) {
+    for (size_t e = 0; e < lanes; ++e) {
+        mn[e] = t[e] < mn[e] ? t[e] : mn[e];
+        mx[e] = t[e] > mx[e] ? t[e] : mx[e];
+    }
+}
+
+QUORVEL_INLINE bool Outside(const std::uint8_t* __restrict t, const std::uint8_t* __restrict floor,
+                            const std::uint8_t* __restrict ceiling, size_t lanes) {
+    std::uint8_t bad = 0;
+    for (size_t e = 0; e < lanes; ++e) bad |= static_cast<std::uint8_t>((t[e] < floor[e]) | (t[e] > ceiling[e]));
+    return bad != 0;
+}
+
+
+// Moves variable's stored extremes to new ones and the lane sums with them.
+QUORVEL_INLINE void MoveExtremes(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
+                                 std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
+                                 const std::uint8_t* __restrict mn, const std::uint8_t* __restrict mx,
+                                 size_t lanes) {
+    for (size_t e = 0; e < lanes; ++e) {
+        lowSum[e] = static_cast<std::int16_t>(lowSum[e] + (mn[e] - lo[e]));
+        highSum[e] = static_cast<std::int16_t>(highSum[e] + (mx[e] - hi[e]));
+        lo[e] = mn[e];
+        hi[e] = mx[e];
+    }
+}
+
+// The room on the nearer side of each lane's target; false when a target is out of reach.
+QUORVEL_INLINE bool Slack(std::int16_t* __restrict slack, const std::int16_t* __restrict target,
+                          const std::int16_t* __restrict lowSum, const std::int16_t* __restrict highSum,
+                          size_t lanes) {
+    std::int16_t worst = 0;
+    for (size_t e = 0; e < lanes; ++e) {
+        const std::int16_t below = static_cast<std::int16_t>(target[e] - lowSum[e]);
+        const std::int16_t above = static_cast<std::int16_t>(highSum[e] - target[e]);
+        const std::int16_t room = below < above ? below : above;
+        slack[e] = room;
+        worst = room < worst ? room : worst;
+    }
+    return worst >= 0;
+}
+
+QUORVEL_INLINE bool WiderThan(const std::uint8_t* __restrict lo, const std::uint8_t* __restrict hi,
+                              const std::int16_t* __restrict slack, size_t lanes) {
+    std::int16_t wider = 0;
+    for (size_t e = 0; e < lanes; ++e) wider |= static_cast<std::int16_t>((hi[e] - lo[e]) > slack[e]);
+    return wider != 0;
+}
+
+QUORVEL_INLINE void Bounds(std::uint8_t* __restrict floor, std::uint8_t* __restrict ceiling,
+                           const std::int16_t* __restrict target, const std::int16_t* __restrict lowSum,
+                           const std::int16_t* __restrict highSum, const std::uint8_t* __restrict lo,
+                           const std::uint8_t* __restrict hi, size_t lanes) {
+    for (size_t e = 0; e < lanes; ++e) {
+        const int f = target[e] - highSum[e] + hi[e];
+        const int c = target[e] - lowSum[e] + lo[e];
+        floor[e] = static_cast<std::uint8_t>(f < 0 ? 0 : f);
+        ceiling[e] = static_cast<std::uint8_t>(c > 255 ? 255 : c);
+    }
+}
+
+}  // namespace
+
+void FastModel::summarise(Domains& d, int g) const {
+    const size_t lanes = static_cast<size_t>(stride_);
+    std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(g) * lanes];
+    std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(g) * lanes];
+    alignas(64) std::uint8_t mn[MaxStride], mx[MaxStride];
+    std::memset(mn, 0xFF, lanes);
+    std::memset(mx, 0, lanes);
+    const ValueSet values = d.values[static_cast<size_t>(g)];
+    for (int w = 0; w < 2; ++w) {
+        for (std::uint64_t b = values.bits[static_cast<size_t>(w)]; b; b &= b - 1) {
+            MinMaxInto(mn, mx, term(g, w * 64 + std::countr_zero(b)), lanes);
+        }
+    }
+    MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, lanes);
+}
+
+bool FastModel::filter(Domains& d, int g) const {
+    const size_t lanes = static_cast<size_t>(stride_);
+    const std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(g) * lanes];
+    const std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(g) * lanes];
+    // The term of a kept value must leave the other terms, at their extremes, able to reach the
+    // target: floor <= term <= ceiling. Feasibility keeps floor <= hi and ceiling >= lo, so both
+    // fit in a byte once clamped from the other side.
+    alignas(64) std::uint8_t floor[MaxStride], ceiling[MaxStride];
+    Bounds(floor, ceiling, target_.data(), d.lowSum.data(), d.highSum.data(), lo, hi, lanes);
+    const ValueSet values = d.values[static_cast<size_t>(g)];
+    ValueSet kept;
+    for (int w = 0; w < 2; ++w) {
+        for (std::uint64_t b = values.bits[static_cast<size_t>(w)]; b; b &= b - 1) {
+            const int v = w * 64 + std::countr_zero(b);
+            if (!Outside(term(g, v), floor, ceiling, lanes)) kept.insert(v);
+        }
+    }
+    if (kept == values) return false;
+    d.values[static_cast<size_t>(g)] = kept;
+    return true;
+}
+
 bool FastModel::propagate(Domains& d, std::uint32_t changed) const {
+    const size_t lanes = static_cast<size_t>(stride_);
+    alignas(64) std::int16_t slack[MaxStride];
     for (;;) {
         for (std::uint32_t c = changed; c; c &= c - 1) summarise(d, std::countr_zero(c));
-        // Each lane says: sum of terms == target. With every term between its low and high, the
-        // room left on either side bounds how far any one term may stray from its own extreme.
-        LaneVector slack;
-        int infeasible = 0;
-        for (int e = 0; e < MaxLanes; ++e) {
-            const int below = target_.lane[e] - d.lowSum.lane[e];
-            const int above = d.highSum.lane[e] - target_.lane[e];
-            infeasible |= (below < 0) | (above < 0);
-            slack.lane[e] = static_cast<std::int16_t>(std::min(below, above));
-        }
-        if (infeasible) return false;
+        // Each lane says: the sum of the terms is the target. With every term between its low
+        // and its high, the room on either side bounds how far a term may move from its extreme.
+        if (!Slack(slack, target_.data(), d.lowSum.data(), d.highSum.data(), lanes)) return false;
         changed = 0;
         for (int g = 0; g < variableCount_; ++g) {
-            const auto gi = static_cast<size_t>(g);
-            const LaneVector& lo = d.low[gi];
-            const LaneVector& hi = d.high[gi];
-            int tight = 0;
-            for (int e = 0; e < MaxLanes; ++e) tight |= (hi.lane[e] - lo.lane[e]) > slack.lane[e];
-            if (!tight) continue;
-            ++filterCalls;
-            LaneVector floor, ceiling;
-            for (int e = 0; e < MaxLanes; ++e) {
-                floor.lane[e] = static_cast<std::int16_t>(target_.lane[e] - d.highSum.lane[e] + hi.lane[e]);
-                ceiling.lane[e] = static_cast<std::int16_t>(target_.lane[e] - d.lowSum.lane[e] + lo.lane[e]);
-            }
-            ValueSet kept;
-            const auto& terms = term_[gi];
-            d.values[gi].forEach([&](int n) {
-                const LaneVector& t = terms[static_cast<size_t>(n)];
-                int bad = 0;
-                for (int e = 0; e < MaxLanes; ++e) bad |= (t.lane[e] < floor.lane[e]) | (t.lane[e] > ceiling.lane[e]);
-                if (!bad) kept.bits[static_cast<unsigned>(n) >> 6] |= std::uint64_t{1} << (n & 63);
-            });
-            if (kept.empty()) return false;
-            if (!(kept == d.values[gi])) {
-                d.values[gi] = kept;
+            const size_t at = static_cast<size_t>(g) * lanes;
+            if (!WiderThan(&d.low[at], &d.high[at], slack, lanes)) continue;
+            if (filter(d, g)) {
+                if (d.values[static_cast<size_t>(g)].empty()) return false;
                 changed |= 1u << g;
             }
         }

@@ -1,0 +1,11 @@
+// The puzzle picture shown in the main window, carried inside the program.
+#pragma once
+
+#include <span>
+
+namespace quorvel {
+
+// The bytes of the puzzle picture (a baseline JPEG); they live for the whole program.
+std::span<const unsigned char> PuzzlePictureJpeg();
+
+}  // namespace quorvel

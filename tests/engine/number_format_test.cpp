@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "number_format.h"
+
+namespace quorvel {
+namespace {
+
+const NumberFormat UnitedStates{",", "."};
+const NumberFormat German{".", ","};
+const NumberFormat NoGrouping{"", "."};
+
+TEST(NumberFormat, GroupsByThreeWithTheUsersSeparator) {
+    EXPECT_EQ(FormatSteps(StepTally(0), UnitedStates), "0");
+    EXPECT_EQ(FormatSteps(StepTally(999), UnitedStates), "999");
+    EXPECT_EQ(FormatSteps(StepTally(65536), UnitedStates), "65,536");
+    EXPECT_EQ(FormatSteps(StepTally(4193821), German), "4.193.821");
+    EXPECT_EQ(FormatSteps(StepTally(40529), NoGrouping), "40529");
+    EXPECT_EQ(FormatSteps(StepTally(18446744073709551615ull), UnitedStates),
+              "18,446,744,073,709,551,615");
+}
+
+TEST(NumberFormat, OneDecimalRoundedHalfUp) {
+    EXPECT_EQ(FormatNumber(0.0, 1, UnitedStates), "0.0");
+    EXPECT_EQ(FormatNumber(0.05, 1, UnitedStates), "0.1");
+    EXPECT_EQ(FormatNumber(0.15, 1, UnitedStates), "0.2");
+    EXPECT_EQ(FormatNumber(0.25, 1, German), "0,3");
+    EXPECT_EQ(FormatNumber(1234.56, 1, German), "1.234,6");
+    EXPECT_EQ(FormatNumber(0.04, 1, UnitedStates), "0.0");
+}
+
+TEST(NumberFormat, TheSearchTexts) {
+    EXPECT_EQ(ProgressText(StepTally(65536), UnitedStates),
+              "65,536 number word combinations  tested  ");
+    EXPECT_EQ(StatisticsText(StepTally(40529), 0.0, UnitedStates),
+              "40,529 number word combinations were tested  in 0.0 seconds.");
+    EXPECT_EQ(StatisticsText(StepTally(40529), 0.0, German),
+              "40.529 number word combinations were tested  in 0,0 seconds.");
+    EXPECT_EQ(FinalMessage(0), "No solution found");
+    EXPECT_EQ(FinalMessage(1), "1 solution(s) found");
+    EXPECT_EQ(FinalMessage(2), "2 solution(s) found");
+}
+
+TEST(StepTally, MovesToAFloatInsteadOfWrapping) {
+    StepTally t(18446744073709551615ull);
+    EXPECT_TRUE(t.exact());
+    t.increment();
+    EXPECT_FALSE(t.exact());
+    EXPECT_EQ(t.value(), 18446744073709551616.0L);
+    const StepTally big = StepTally(1ull << 40) * StepTally(1ull << 40);
+    EXPECT_FALSE(big.exact());
+    EXPECT_EQ(big.value(), 1208925819614629174706176.0L);
+    EXPECT_EQ(FormatSteps(big, UnitedStates), "1,208,925,819,614,629,174,706,176");
+}
+
+TEST(StepTally, AddReportsPassingAProgressPoint) {
+    StepTally t(65530);
+    EXPECT_FALSE(t.add(StepTally(5)));
+    EXPECT_TRUE(t.add(StepTally(1)));  // reaches 65,536
+    EXPECT_FALSE(t.add(StepTally(0)));
+    EXPECT_TRUE(t.add(StepTally(1u << 20)));  // jumps over many at once
+    EXPECT_EQ(t.exactValue(), 65536u + (1u << 20));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,114 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "search_command.h"
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+using testing::SearchMemo;
+
+const std::string Stars30(30, '*');
+const std::string Sentence = "This sentence contains _____ T's,  ____ N's and ____ vowels.";
+
+TEST(SearchCommand, DefaultMemoLayoutAfterTheRun) {
+    const std::string memo = Sentence + "\r\n\r\n" + std::string(71, '*') +
+                             "\r\n\r\nThe button below searches.\r\n\r\nMore help text.\r\n\r\n";
+    const auto run = SearchMemo(memo);
+    EXPECT_EQ(run.memoText,
+              Sentence + "\r\n\r\n" + Stars30 + "\r\n\r\n" +
+                  "\r\nSolution 1:\r\n\r\nThis sentence contains six T's, eight N's and seventeen "
+                  "vowels. \r\n" + Stars30 + "\r\n" +
+                  "\r\nSolution 2:\r\n\r\nThis sentence contains five T's, nine N's and eighteen "
+                  "vowels. \r\n" + Stars30 + "\r\n");
+    EXPECT_EQ(run.outcome.solutions, 2);
+    EXPECT_EQ(FinalMessage(run.outcome.solutions), "2 solution(s) found");
+}
+
+struct RepeatCase {
+    const char* name;
+    std::string memo;
+};
+
+class SearchCommandRepeatTest : public ::testing::TestWithParam<RepeatCase> {};
+
+// The first run's output is below a separator, so the second run deletes it and starts afresh.
+TEST_P(SearchCommandRepeatTest, SecondRunGivesTheSameMemo) {
+    const auto first = SearchMemo(GetParam().memo);
+    const auto second = SearchMemo(first.memoText);
+    EXPECT_EQ(second.memoText, first.memoText);
+    EXPECT_EQ(second.sentences, first.sentences);
+    EXPECT_EQ(second.outcome.steps, first.outcome.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memos, SearchCommandRepeatTest,
+    ::testing::Values(RepeatCase{"sentence_and_empty_line", Sentence + "\r\n\r\n"},
+                      RepeatCase{"one_line_without_break", Sentence},
+                      RepeatCase{"one_line_with_break", Sentence + "\r\n"},
+                      RepeatCase{"no_blank", "Plain words.\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SearchCommand, SeparatorRightBelowTheFirstLineIsCut) {
+    const auto run = SearchMemo(Sentence + "\r\n" + Stars30 + "\r\nold help __ E's\r\n");
+    EXPECT_EQ(run.outcome.solutions, 2);
+    EXPECT_EQ(run.memoText.find("old help"), std::string::npos);
+}
+
+TEST(SearchCommand, WithoutSeparatorTheWholeMemoIsTheSentence) {
+    const auto run = SearchMemo("This sentence contains\r\n\r\n_____ T's,  ____ N's\r\nand ____ vowels.\r\n");
+    EXPECT_EQ(run.memoText.rfind("This sentence contains\r\n\r\n_____ T's,  ____ N's\r\nand ____ vowels.\r\n", 0), 0u);
+    EXPECT_THAT(run.sentences,
+                ::testing::ElementsAre("This sentence contains six T's, eight N's and seventeen vowels. ",
+                                       "This sentence contains five T's, nine N's and eighteen vowels. "));
+}
+
+TEST(SearchCommand, FirstLineIsNeverTheSeparator) {
+    const auto run = SearchMemo("******** ___ T's\r\n");
+    EXPECT_EQ(run.memoText.rfind("******** ___ T's\r\n" + Stars30 + "\r\n", 0), 0u);
+    EXPECT_THAT(run.sentences, ::testing::ElementsAre(" one T's ", " two T's "));
+}
+
+TEST(SearchCommand, TheUsersSentenceIsNeverChanged) {
+    for (const std::string memo : {std::string(Stars30), Stars30 + "\r\n" + Stars30 + "\r\n",
+                                   "\r\nSolution 1:\r\n\r\nx\r\n" + Stars30 + "\r\n"}) {
+        const auto run = SearchMemo(memo);
+        TextMemo before(memo);
+        TextMemo after(run.memoText);
+        // Line 0 is always sentence, so it survives whatever follows.
+        ASSERT_GE(after.count(), 1);
+        EXPECT_EQ(after.line(0), before.line(0)) << memo;
+    }
+}
+
+TEST(SearchCommand, ClassCountAboveAHundredSearchesNothing) {
+    const auto run = SearchMemo("__ vowels " + std::string(120, 'o') + "\r\n\r\n");
+    EXPECT_FALSE(run.outcome.searched);
+    EXPECT_THAT(run.messages,
+                ::testing::ElementsAre("Text has more than 100 vowels, the maximum allowed"));
+    EXPECT_EQ(run.outcome.steps, StepTally(0));
+    EXPECT_EQ(run.outcome.solutions, 0);
+    EXPECT_EQ(FinalMessage(run.outcome.solutions), "No solution found");
+}
+
+TEST(SearchCommand, FindSeparatorAndTemplateText) {
+    TextMemo memo("ab\r\n\r\ncd \r\nx********y\r\nmore\r\n");
+    EXPECT_EQ(FindSeparator(memo), 3);
+    EXPECT_EQ(BuildTemplateText(memo), "ABCD X********YMORE");
+    EXPECT_EQ(FindSeparator(TextMemo("********\r\nb")), 2);
+    EXPECT_EQ(FindSeparator(TextMemo("")), 0);
+}
+
+TEST(SearchCommand, StopRequestedBeforeTheRunIsCleared) {
+    TextMemo memo(Sentence + "\r\n\r\n");
+    SearchState state;
+    state.StopFlag = 1;
+    testing::RecordingHost host;
+    const auto outcome = RunSearchCommand(memo, state, host, NumberFormat{});
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(outcome.solutions, 2);
+}
+
+}  // namespace
+}  // namespace quorvel

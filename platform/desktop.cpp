@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ bool busyShown = false;
 
 void SetBusyPointer(bool busy) {
     if (busy && !busyShown) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         busyShown = true;
     } else if (!busy && busyShown) {
         QGuiApplication::restoreOverrideCursor();

@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
-#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -36,8 +35,7 @@ void TMemo::forgetRowsFrom(int block) const {
 void TMemo::checkLayoutSettings() const {
     // The rows depend on the width the document is laid out at and on the wrap settings; either
     // can change without the text changing.
-    const auto* layout = qobject_cast<const QPlainTextDocumentLayout*>(document()->documentLayout());
-    const qreal width = layout ? layout->textWidth() : 0;
+    const qreal width = viewport()->width();
     const int wrap = static_cast<int>(lineWrapMode()) * 16 + static_cast<int>(wordWrapMode());
     if (width != laidOutWidth_ || wrap != laidOutWrap_) {
         forgetRowsFrom(0);

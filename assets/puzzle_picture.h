@@ -5,7 +5,8 @@
 
 namespace quorvel {
 
-// The bytes of the puzzle picture (a baseline JPEG); they live for the whole program.
+// The bytes of the puzzle picture: a baseline JPEG of 350 x 434 pixels, a calendar page with the
+// hat sentence. The bytes live for the whole program.
 std::span<const unsigned char> PuzzlePictureJpeg();
 
 }  // namespace quorvel

@@ -167,6 +167,7 @@ struct SampleCase {
     TMemo* TForm1::*sample;
     std::vector<std::string> lines;
 };
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
 
 class SampleClickTest : public FormTest, public ::testing::WithParamInterface<SampleCase> {};
 

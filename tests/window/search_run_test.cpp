@@ -180,6 +180,7 @@ struct LocaleCase {
     QLocale locale;
     const char* statistics;
 };
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
 class StatisticsLocaleTest : public SearchRunTest,
                              public ::testing::WithParamInterface<LocaleCase> {};

@@ -26,6 +26,7 @@ struct ReflowCase {
     const char* before;
     const char* after;
 };
+void PrintTo(const ReflowCase& c, std::ostream* os) { *os << c.name; }
 
 class ReflowTest : public ::testing::TestWithParam<ReflowCase> {};
 

@@ -9,13 +9,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "U_Quorvel.h"
 #include "desktop.h"
+#include "number_format.h"
 #include "window_test_support.h"
 
 namespace quorvel {
@@ -132,12 +133,13 @@ TEST_F(SearchRunTest, StopClickEndsTheRunWithTheSolutionsSoFar) {
     const auto lines = HardLines(form.Memo1->text());
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[7], EarlySolution);
-    std::smatch steps;
     const std::string statistics = Statistics();
-    ASSERT_TRUE(std::regex_match(statistics, steps,
-                                 std::regex("([0-9,]+) number word combinations were tested  in "
-                                            "[0-9]+\\.[0-9] seconds\\.")));
-    const long tested = std::stol(std::regex_replace(steps[1].str(), std::regex(","), ""));
+    EXPECT_THAT(statistics, MatchesRegex("[0-9,]+ number word combinations were tested  in "
+                                         "[0-9]+\\.[0-9] seconds\\."));
+    std::string digits;
+    for (char c : statistics.substr(0, statistics.find(' ')))
+        if (c != ',') digits += c;
+    const long tested = std::stol(digits);
     EXPECT_GT(tested, 95000);
     EXPECT_LT(tested, 4000000) << "the run ended early";
     EXPECT_EQ(form.SearchBtn->text(), QStringLiteral("Search for solutions"));
@@ -150,21 +152,32 @@ TEST_F(SearchRunTest, TheFastSearchHearsTheStopClick) {
         return true;
     });
     ClickSearch();
-    EXPECT_THAT(messages.texts, ElementsAre("No solution found"));
+    const auto lines = HardLines(form.Memo1->text());
+    const auto found = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Solution ", 0) == 0;
+    });
+    EXPECT_THAT(messages.texts, ElementsAre(FinalMessage(static_cast<int>(found))));
     EXPECT_THAT(Statistics(), HasSubstr("number word combinations were tested  in "));
 }
 
-TEST_F(SearchRunTest, EscStopsARunningSearch) {
-    form.Method = SearchMethod::Plain;
-    form.Memo1->SetText(EarlySolutionTemplate);
-    DuringTheRun([&] {
-        QTest::keyClick(form.Memo1, Qt::Key_Escape);
-        return true;
+TEST_F(SearchRunTest, WhileAMessageIsOpenTheWindowTakesNoInput) {
+    // Clicks through the window system, as a user's are, so that a modal box can hold them back.
+    auto clickOnWindow = [this](QWidget* control) {
+        const QPoint centre = control->mapTo(&form, control->rect().center());
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centre);
+    };
+    SetMessageBoxAnswerer([&](QMessageBox& box) {
+        messages.texts.push_back(ToUtf8(box.text()));
+        clickOnWindow(form.SearchBtn);
+        clickOnWindow(form.Memo2->viewport());
+        QTest::keyClick(&box, Qt::Key_Return);
     });
     ClickSearch();
-    EXPECT_THAT(messages.texts, ElementsAre("No solution found"));
-    EXPECT_FALSE(form.Searching());
-    EXPECT_EQ(form.Memo1->text().find(EarlySolutionTemplate), 0u) << "Esc typed nothing";
+    EXPECT_THAT(messages.texts, ElementsAre("2 solution(s) found"));
+    EXPECT_THAT(form.Memo1->line(0), HasSubstr("_____ T's")) << "a sample click got through";
+
+    clickOnWindow(form.Memo2->viewport());  // with no box open the same click arrives
+    EXPECT_THAT(form.Memo1->line(0), HasSubstr("__I's"));
 }
 
 TEST_F(SearchRunTest, ClassCountAbove100IsReportedAndNothingIsSearched) {

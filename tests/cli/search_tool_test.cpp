@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "search_tool.h"
+#include "tool_options.h"
 
 namespace quorvel::cli {
 namespace {
@@ -114,6 +115,21 @@ TEST(SearchTool, UsageErrorsExitWithTwoAndSayWhy) {
         EXPECT_THAT(run.err, ::testing::HasSubstr(c.reason));
         EXPECT_THAT(run.err, ::testing::EndsWith("\nTry 'quorvel-search --help'.\n"));
     }
+}
+
+TEST(ToolOptions, DefaultsAndGivenValues) {
+    std::ostringstream out, err;
+    ToolOptions options;
+    EXPECT_EQ(ParseToolOptions({}, options, out, err), std::nullopt);
+    EXPECT_EQ(options.format, OutputFormat::Text);
+    EXPECT_EQ(options.jobs, 1);
+    EXPECT_TRUE(options.lines.empty());
+    EXPECT_EQ(ParseToolOptions({"a", "--jobs", "4", "--format=json", "--", "--jobs=2"}, options, out, err),
+              std::nullopt);
+    EXPECT_EQ(options.format, OutputFormat::Json);
+    EXPECT_EQ(options.jobs, 4);
+    EXPECT_EQ(options.lines, (std::vector<std::string>{"a", "--jobs=2"}));
+    EXPECT_EQ(out.str() + err.str(), "");
 }
 
 TEST(SearchTool, VersionComesFromTheProject) {

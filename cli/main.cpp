@@ -18,7 +18,8 @@ extern "C" void OnInterrupt(int) { interrupted.store(1); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
+    // A locale that is not installed for every category still gives its number separators.
+    if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_NUMERIC, "");
     quorvel::FillTables();
 
     struct sigaction action {};

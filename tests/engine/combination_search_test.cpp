@@ -24,6 +24,7 @@ struct KnownRun {
     std::vector<std::string> sentences;
     std::size_t progressDuringRun;  // progress texts not written for a solution
 };
+void PrintTo(const KnownRun& c, std::ostream* os) { *os << c.name; }
 
 class PlainSearchTest : public ::testing::TestWithParam<KnownRun> {};
 

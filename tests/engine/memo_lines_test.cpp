@@ -26,6 +26,7 @@ struct AppendCase {
     const char* appended;
     const char* after;
 };
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
 class TextMemoAppendTest : public ::testing::TestWithParam<AppendCase> {};
 

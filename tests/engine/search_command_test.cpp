@@ -30,6 +30,7 @@ struct RepeatCase {
     const char* name;
     std::string memo;
 };
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
 
 class SearchCommandRepeatTest : public ::testing::TestWithParam<RepeatCase> {};
 

@@ -16,6 +16,7 @@ struct RenderCase {
     const char* memo;
     std::vector<const char*> sentences;
 };
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderTest : public ::testing::TestWithParam<RenderCase> {};
 

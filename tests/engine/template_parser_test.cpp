@@ -66,6 +66,7 @@ struct SlotCase {
     const char* text;
     std::vector<std::string> slots;
 };
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseSlotsTest : public ::testing::TestWithParam<SlotCase> {};
 

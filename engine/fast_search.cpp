@@ -58,7 +58,11 @@ public:
         countPath_ = countPath;
         FastModel::Domains root;
         if (!model_.initialise(root)) {
-            // No combination can be true: only the count remains.
+            // No combination can be true: only the count remains, unless a stop came first.
+            if (countPath_ && checkStop()) {
+                state_.StepCount.increment();
+                return;
+            }
             account(sliceCalls());
             return;
         }

@@ -160,7 +160,9 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     start_ = root.values;  // what the root propagation proved holds for every node
     SplitMix random;
     random.state = tuning.seed;
-    const int budget = std::min(tuning.laneBudget, MaxStride);
+    // Measured: past about a dozen equations more lanes keep paying for their cost.
+    const int automatic = countedVars.size() < 12 ? 64 : 192;
+    const int budget = std::min(tuning.laneBudget > 0 ? tuning.laneBudget : automatic, MaxStride);
     for (int attempts = 0; static_cast<int>(weights.size()) < budget && attempts < 4 * budget; ++attempts) {
         std::vector<int> w(vars.size(), 0);
         int members = 0;
@@ -177,38 +179,52 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
 
 void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights) {
     const size_t n = vars.size();
+    // Only variables with a choice get a row of terms; a fixed one's terms join the targets.
+    rows_.clear();
+    rowOf_.assign(n, -1);
+    for (size_t g = 0; g < n; ++g) {
+        if (start_[g].size() > 1) {
+            rowOf_[g] = static_cast<int>(rows_.size());
+            rows_.push_back(static_cast<int>(g));
+        }
+    }
+    const size_t rows = rows_.size();
     // The terms of each candidate lane over the values still possible; a lane whose terms do not
     // fit in a byte is left out (only sums can, and only for many slots counting one thing).
-    std::vector<std::vector<int>> laneTerms;  // [lane][variable * 101 + value]
+    std::vector<std::vector<int>> laneTerms;  // [lane][row * 101 + value]
     std::vector<int> laneTargets;
     for (const std::vector<int>& w : weights) {
-        std::vector<int> t(n * 101, 0);
+        std::vector<int> t(rows * 101, 0);
         bool fits = true;
+        int target = 0;
+        for (size_t g = 0; g < n; ++g) target -= w[g] * vars[g].base;
         for (size_t h = 0; h < n; ++h) {
             start_[h].forEach([&](int v) {
                 int term = w[h] ? -v : 0;
                 for (size_t g = 0; g < n; ++g) {
                     if (w[g]) term += vars[h].slots * vars[g].inWord[static_cast<size_t>(v)];
                 }
-                t[h * 101 + static_cast<size_t>(v)] = term;
+                if (rowOf_[h] < 0) {
+                    target -= term;
+                    return;
+                }
+                t[static_cast<size_t>(rowOf_[h]) * 101 + static_cast<size_t>(v)] = term;
                 fits &= term >= -128 && term <= 127;
             });
         }
         if (!fits) continue;
-        int target = 0;
-        for (size_t g = 0; g < n; ++g) target -= w[g] * vars[g].base;
         laneTerms.push_back(std::move(t));
         laneTargets.push_back(target);
     }
     laneCount_ = static_cast<int>(laneTerms.size());
     stride_ = std::max(VectorBlock, (laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
     target_.assign(static_cast<size_t>(stride_), 0);
-    terms_.assign(n * 101 * static_cast<size_t>(stride_), 0);
-    // Every variable adds one biased term to every lane, unused lanes included.
+    terms_.assign(rows * 101 * static_cast<size_t>(stride_), 0);
+    // Every row adds one biased term to every lane, unused lanes included.
     for (size_t e = 0; e < static_cast<size_t>(stride_); ++e) {
         const int target = e < laneTerms.size() ? laneTargets[e] : 0;
-        target_[e] = static_cast<std::int16_t>(target + Bias * static_cast<int>(n));
-        for (size_t i = 0; i < n * 101; ++i) {
+        target_[e] = static_cast<std::int16_t>(target + Bias * static_cast<int>(rows));
+        for (size_t i = 0; i < rows * 101; ++i) {
             const int t = e < laneTerms.size() ? std::clamp(laneTerms[e][i], -Bias, 255 - Bias) : 0;
             terms_[i * static_cast<size_t>(stride_) + e] = static_cast<std::uint8_t>(t + Bias);
         }
@@ -216,30 +232,46 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
 }
 
 bool FastModel::initialise(Domains& d) const {
-    const size_t n = static_cast<size_t>(variableCount_);
+    const size_t rows = rows_.size();
     const size_t lanes = static_cast<size_t>(stride_);
     d.values = start_;
-    d.low.assign(n * lanes, 0);  // summarise() moves these and the sums to the real extremes
-    d.high.assign(n * lanes, 0);
+    d.low.assign(rows * lanes, 0);  // summarise() moves these and the sums to the real extremes
+    d.high.assign(rows * lanes, 0);
     d.lowSum.assign(lanes, 0);
     d.highSum.assign(lanes, 0);
     for (const ValueSet& s : d.values) {
         if (s.empty()) return false;
     }
-    return propagate(d, variableCount_ >= 32 ? ~0u : (1u << variableCount_) - 1u);
+    return propagate(d, rows >= 32 ? ~0u : (1u << rows) - 1u);
 }
 
 bool FastModel::assign(Domains& d, int g, int v) const {
     ValueSet& values = d.values[static_cast<size_t>(g)];
     if (!values.contains(v)) return false;
+    const int row = rowOf_[static_cast<size_t>(g)];
+    if (row < 0) return true;  // fixed from the start
     values = ValueSet::Single(v);
-    return propagate(d, 1u << g);
+    return propagate(d, 1u << row);
+}
+
+bool FastModel::restrict(Domains& d, int g) const {
+    if (d.values[static_cast<size_t>(g)].empty()) return false;
+    const int row = rowOf_[static_cast<size_t>(g)];
+    return row < 0 || propagate(d, 1u << row);
 }
 
 namespace {
 
 // The hot loops, written so that the compiler turns each into byte-vector operations.
 #define QUORVEL_INLINE inline __attribute__((always_inline))
+
+// Propagation is where the time goes; on x86-64 it is built twice, and the loader picks the AVX2
+// build where the processor has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define QUORVEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVEL_VECTOR_CLONES
+#endif
 
 QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __restrict mx,
                                const std::uint8_t* __restrict t, size_t lanes) {
@@ -270,25 +302,27 @@ QUORVEL_INLINE void MoveExtremes(std::int16_t* __restrict lowSum, std::int16_t* 
     }
 }
 
-// The room on the nearer side of each lane's target; false when a target is out of reach.
-QUORVEL_INLINE bool Slack(std::int16_t* __restrict slack, const std::int16_t* __restrict target,
+// The room on the nearer side of each lane's target, capped to a byte (no term is wider); false when
+// a target is out of reach.
+QUORVEL_INLINE bool Slack(std::uint8_t* __restrict slack, const std::int16_t* __restrict target,
                           const std::int16_t* __restrict lowSum, const std::int16_t* __restrict highSum,
                           size_t lanes) {
     std::int16_t worst = 0;
     for (size_t e = 0; e < lanes; ++e) {
         const std::int16_t below = static_cast<std::int16_t>(target[e] - lowSum[e]);
         const std::int16_t above = static_cast<std::int16_t>(highSum[e] - target[e]);
-        const std::int16_t room = below < above ? below : above;
-        slack[e] = room;
+        std::int16_t room = below < above ? below : above;
         worst = room < worst ? room : worst;
+        room = room < 0 ? 0 : room;
+        slack[e] = static_cast<std::uint8_t>(room > 255 ? 255 : room);
     }
     return worst >= 0;
 }
 
 QUORVEL_INLINE bool WiderThan(const std::uint8_t* __restrict lo, const std::uint8_t* __restrict hi,
-                              const std::int16_t* __restrict slack, size_t lanes) {
-    std::int16_t wider = 0;
-    for (size_t e = 0; e < lanes; ++e) wider |= static_cast<std::int16_t>((hi[e] - lo[e]) > slack[e]);
+                              const std::uint8_t* __restrict slack, size_t lanes) {
+    std::uint8_t wider = 0;
+    for (size_t e = 0; e < lanes; ++e) wider |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(hi[e] - lo[e]) > slack[e]);
     return wider != 0;
 }
 
@@ -306,59 +340,60 @@ QUORVEL_INLINE void Bounds(std::uint8_t* __restrict floor, std::uint8_t* __restr
 
 }  // namespace
 
-void FastModel::summarise(Domains& d, int g) const {
+QUORVEL_INLINE void FastModel::summarise(Domains& d, int row) const {
     const size_t lanes = static_cast<size_t>(stride_);
-    std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(g) * lanes];
-    std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(g) * lanes];
+    std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(row) * lanes];
+    std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(row) * lanes];
     alignas(64) std::uint8_t mn[MaxStride], mx[MaxStride];
     std::memset(mn, 0xFF, lanes);
     std::memset(mx, 0, lanes);
-    const ValueSet values = d.values[static_cast<size_t>(g)];
+    const ValueSet values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     for (int w = 0; w < 2; ++w) {
         for (std::uint64_t b = values.bits[static_cast<size_t>(w)]; b; b &= b - 1) {
-            MinMaxInto(mn, mx, term(g, w * 64 + std::countr_zero(b)), lanes);
+            MinMaxInto(mn, mx, term(row, w * 64 + std::countr_zero(b)), lanes);
         }
     }
     MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, lanes);
 }
 
-bool FastModel::filter(Domains& d, int g) const {
+QUORVEL_INLINE bool FastModel::filter(Domains& d, int row) const {
     const size_t lanes = static_cast<size_t>(stride_);
-    const std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(g) * lanes];
-    const std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(g) * lanes];
+    const std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(row) * lanes];
+    const std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(row) * lanes];
     // The term of a kept value must leave the other terms, at their extremes, able to reach the
     // target: floor <= term <= ceiling. Feasibility keeps floor <= hi and ceiling >= lo, so both
     // fit in a byte once clamped from the other side.
     alignas(64) std::uint8_t floor[MaxStride], ceiling[MaxStride];
     Bounds(floor, ceiling, target_.data(), d.lowSum.data(), d.highSum.data(), lo, hi, lanes);
-    const ValueSet values = d.values[static_cast<size_t>(g)];
+    ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     ValueSet kept;
     for (int w = 0; w < 2; ++w) {
         for (std::uint64_t b = values.bits[static_cast<size_t>(w)]; b; b &= b - 1) {
             const int v = w * 64 + std::countr_zero(b);
-            if (!Outside(term(g, v), floor, ceiling, lanes)) kept.insert(v);
+            if (!Outside(term(row, v), floor, ceiling, lanes)) kept.insert(v);
         }
     }
     if (kept == values) return false;
-    d.values[static_cast<size_t>(g)] = kept;
+    values = kept;
     return true;
 }
 
-bool FastModel::propagate(Domains& d, std::uint32_t changed) const {
+QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, std::uint32_t changed) const {
     const size_t lanes = static_cast<size_t>(stride_);
-    alignas(64) std::int16_t slack[MaxStride];
+    alignas(64) std::uint8_t slack[MaxStride];
     for (;;) {
         for (std::uint32_t c = changed; c; c &= c - 1) summarise(d, std::countr_zero(c));
         // Each lane says: the sum of the terms is the target. With every term between its low
         // and its high, the room on either side bounds how far a term may move from its extreme.
         if (!Slack(slack, target_.data(), d.lowSum.data(), d.highSum.data(), lanes)) return false;
         changed = 0;
-        for (int g = 0; g < variableCount_; ++g) {
-            const size_t at = static_cast<size_t>(g) * lanes;
+        const int rows = static_cast<int>(rows_.size());
+        for (int row = 0; row < rows; ++row) {
+            const size_t at = static_cast<size_t>(row) * lanes;
             if (!WiderThan(&d.low[at], &d.high[at], slack, lanes)) continue;
-            if (filter(d, g)) {
-                if (d.values[static_cast<size_t>(g)].empty()) return false;
-                changed |= 1u << g;
+            if (filter(d, row)) {
+                if (d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])].empty()) return false;
+                changed |= 1u << row;
             }
         }
         if (!changed) return true;

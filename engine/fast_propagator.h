@@ -55,7 +55,7 @@ public:
     // every variable and their sums. Sized for one model; copying it is a flat copy.
     struct Domains {
         std::vector<ValueSet> values;
-        std::vector<std::uint8_t> low;     // [variable * lanes + lane], biased terms
+        std::vector<std::uint8_t> low;     // [row * lanes + lane], biased terms
         std::vector<std::uint8_t> high;
         std::vector<std::int16_t> lowSum;  // [lane]
         std::vector<std::int16_t> highSum;
@@ -70,7 +70,7 @@ public:
     // the balance between pruning and the cost of each propagation.
     struct Tuning {
         int subsetsFrom = 6;            // subset lanes from this many equations on
-        int laneBudget = 128;           // lanes in all when there are subset lanes (at most 128)
+        int laneBudget = 0;             // lanes in all with subset lanes (0: by model size; <= 256)
         int subsetPercent = 40;         // chance of each eligible variable to join a subset
         int widestLeftOutPercent = 20;  // share of the widest variables kept out of subsets
         std::uint64_t seed = 0x51A7E5EEDULL;
@@ -91,18 +91,18 @@ public:
     // combination (`d` is then left half-done and must not be used).
     bool assign(Domains& d, int g, int v) const;
     // Propagates after the caller narrowed d.values[g]; false when no true combination is left.
-    bool restrict(Domains& d, int g) const { return !d.values[static_cast<size_t>(g)].empty() && propagate(d, 1u << g); }
+    bool restrict(Domains& d, int g) const;
 
 private:
     struct Variable;
     // Lane e is the sum of the equations of the variables with weights[e][g] == 1.
     void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights);
-    bool propagate(Domains& d, std::uint32_t changed) const;
-    void summarise(Domains& d, int g) const;
-    bool filter(Domains& d, int g) const;
-    static constexpr int MaxStride = 128;
-    const std::uint8_t* term(int g, int v) const {
-        return &terms_[(static_cast<size_t>(g) * 101 + static_cast<size_t>(v)) * static_cast<size_t>(stride_)];
+    bool propagate(Domains& d, std::uint32_t changedRows) const;
+    void summarise(Domains& d, int row) const;
+    bool filter(Domains& d, int row) const;
+    static constexpr int MaxStride = 256;
+    const std::uint8_t* term(int row, int v) const {
+        return &terms_[(static_cast<size_t>(row) * 101 + static_cast<size_t>(v)) * static_cast<size_t>(stride_)];
     }
 
     int variableCount_ = 0;
@@ -110,8 +110,10 @@ private:
     int stride_ = 0;     // lanes stored: laneCount_ rounded up to a whole vector block
     std::vector<int> slotVariable_;
     std::vector<ValueSet> start_;
+    std::vector<int> rows_;   // the variables with a choice at the root, one row of terms each
+    std::vector<int> rowOf_;  // per variable: its row, or -1 when its value is fixed
     std::vector<std::int16_t> target_;  // [lane]: the right-hand side
-    std::vector<std::uint8_t> terms_;   // [(variable * 101 + value) * stride_ + lane], biased
+    std::vector<std::uint8_t> terms_;   // [(row * 101 + value) * stride_ + lane], biased
 };
 
 }  // namespace quorvel

@@ -17,7 +17,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto EventInterval = std::chrono::milliseconds(50);
 constexpr unsigned ClockCheckMask = 31;  // read the clock once per 32 propagations
-constexpr int ChunksPerSlot = 4;         // parts of the open slot's values solved one at a time
+constexpr size_t PartsPerSlot = 4;       // parts of the open slot's values, searched one at a time,
+constexpr size_t FewestPerPart = 4;      // but each with this many values at least
 
 // Whether the count moved past a multiple of 65,536 (or onto one) between two readings.
 bool PassedProgressPoint(const StepTally& before, const StepTally& after) {
@@ -178,7 +179,7 @@ private:
             if (v >= r.lo && v <= r.hi) members.push_back(v);
         });
         const StepTally base = state_.StepCount;  // this call counted, no value begun
-        const size_t part = std::max<size_t>(1, (members.size() + ChunksPerSlot - 1) / ChunksPerSlot);
+        const size_t part = std::max(FewestPerPart, (members.size() + PartsPerSlot - 1) / PartsPerSlot);
         for (size_t first = 0; first < members.size(); first += part) {
             const size_t last = std::min(members.size(), first + part) - 1;
             FastModel::Domains& piece = stack_[0];

@@ -17,16 +17,6 @@ ValueSet ValueSet::Range(int lo, int hi) {
     return s;
 }
 
-int ValueSet::next(int v) const {
-    if (v < 0) v = 0;
-    for (int w = v >> 6; w < 2; ++w) {
-        std::uint64_t b = bits[static_cast<size_t>(w)];
-        if (w == (v >> 6)) b &= ~std::uint64_t{0} << (v & 63);
-        if (b) return w * 64 + std::countr_zero(b);
-    }
-    return -1;
-}
-
 struct FastModel::Variable {
     char marker = InactiveMarker;
     int base = 0;

@@ -22,11 +22,9 @@ struct ValueSet {
         return v >= 0 && v < 128 && ((bits[static_cast<unsigned>(v) >> 6] >> (v & 63)) & 1u);
     }
     int size() const { return std::popcount(bits[0]) + std::popcount(bits[1]); }
-    bool single() const { return !empty() && size() == 1; }
     int lowest() const {  // meaningful when not empty
         return bits[0] ? std::countr_zero(bits[0]) : 64 + std::countr_zero(bits[1]);
     }
-    int next(int v) const;  // the smallest member >= v, or -1
     void insert(int v) { bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63); }
     void intersect(const ValueSet& o) {
         bits[0] &= o.bits[0];
@@ -83,7 +81,6 @@ public:
 
     int variableCount() const { return variableCount_; }
     int variableOfSlot(int slotIndex) const { return slotVariable_[static_cast<size_t>(slotIndex)]; }
-    int laneCount() const { return laneCount_; }
 
     // Sets up the root domains and propagates; false when no combination can be true.
     bool initialise(Domains& d) const;

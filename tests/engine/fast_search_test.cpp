@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "combination_search.h"
+#include "fast_propagator.h"
 #include "fast_search.h"
 #include "number_words.h"
 #include "template_parser.h"
@@ -114,7 +117,8 @@ void ExpectSameAsPlain(std::string_view text, int letterLimit = -1) {
 // base counts until the plain enumeration is small enough to run here.
 class TemplateMaker {
 public:
-    explicit TemplateMaker(unsigned seed) : random_(seed) {}
+    explicit TemplateMaker(unsigned seed, int fewestBlanks = 0, int mostBlanks = 5, int repeatOneIn = 4)
+        : random_(seed), fewestBlanks_(fewestBlanks), mostBlanks_(mostBlanks), repeatOneIn_(repeatOneIn) {}
 
     std::string make(double maxCalls) {
         for (;;) {
@@ -138,8 +142,9 @@ private:
                                               "also", "quiz", "jumpy", "of", "the", "letters", "a", "zebra"};
         static const char* const inWords = "DEFGHILNORSTUVWXY";
         std::string text;
-        static const int blankChoices[] = {0, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 5};
-        const int blanks = blankChoices[pick(16)];
+        // Mostly the larger counts: they are where pruning has work to do.
+        const int span = mostBlanks_ - fewestBlanks_ + 1;
+        const int blanks = fewestBlanks_ + static_cast<int>(std::sqrt(pick(span * span)));
         const int words = pick(4);
         for (int i = 0; i < words; ++i) text += std::string(fillers[pick(14)]) + " ";
         std::string used;
@@ -152,7 +157,7 @@ private:
                 text += "consonants";
             } else {
                 char letter = 0;
-                if (!used.empty() && pick(4) == 0) {
+                if (!used.empty() && pick(repeatOneIn_) == 0) {
                     letter = used[static_cast<size_t>(pick(static_cast<int>(used.size())))];
                 } else if (pick(4) == 0) {
                     letter = static_cast<char>('A' + pick(26));
@@ -194,6 +199,9 @@ private:
     }
 
     std::mt19937 random_;
+    int fewestBlanks_;
+    int mostBlanks_;
+    int repeatOneIn_;  // a blank repeats an earlier letter about once in this many
 };
 
 TEST(FastSearch, AgreesWithThePlainSearchOnGeneratedTemplates) {
@@ -211,8 +219,8 @@ TEST(FastSearch, AgreesWithThePlainSearchOnGeneratedTemplates) {
 // Wider ranges: three blanks at their own base counts, or four or five with a few widened.
 TEST(FastSearch, AgreesWithThePlainSearchOnLargerGeneratedTemplates) {
     TemplateMaker maker(99);
-    for (int i = 0; i < 33; ++i) {
-        ExpectSameAsPlain(maker.make(i < 30 ? 60000 : 400000));
+    for (int i = 0; i < 23; ++i) {
+        ExpectSameAsPlain(maker.make(i < 20 ? 60000 : 400000));
         if (::testing::Test::HasFailure()) return;
     }
 }
@@ -220,6 +228,63 @@ TEST(FastSearch, AgreesWithThePlainSearchOnLargerGeneratedTemplates) {
 const char* const LetterBaseOverAHundred =
     "__ E's eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"
     " and __ T's";
+
+// From six counted things on, the model also reasons over sums of random subsets of equations.
+TEST(FastSearch, AgreesWithThePlainSearchOnTemplatesWithManyBlanks) {
+    TemplateMaker maker(4242, 7, 11, 1000);
+    for (int i = 0; i < 40; ++i) {
+        ExpectSameAsPlain(maker.make(40000));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// Every combination that a model with only the equations keeps, one with many subset lanes keeps
+// too: the sums are implied by the equations and never cut a true combination.
+std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int32_t limit,
+                                          const FastModel::Tuning& tuning) {
+    const FastModel model(letters, limit, tuning);
+    std::set<std::vector<int>> solutions;
+    std::function<void(const FastModel::Domains&)> search = [&](const FastModel::Domains& d) {
+        for (int g = 0; g < model.variableCount(); ++g) {
+            const ValueSet values = d.values[static_cast<size_t>(g)];
+            if (values.size() < 2) continue;
+            values.forEach([&](int v) {
+                FastModel::Domains child = d;
+                if (model.assign(child, g, v)) search(child);
+            });
+            return;
+        }
+        std::vector<int> s;
+        for (const ValueSet& values : d.values) s.push_back(values.lowest());
+        solutions.insert(s);
+    };
+    FastModel::Domains root;
+    if (model.initialise(root)) search(root);
+    return solutions;
+}
+
+TEST(FastModel, SubsetLanesKeepEveryCombinationTheEquationsKeep) {
+    FastModel::Tuning equationsOnly;
+    equationsOnly.subsetsFrom = 1000;
+    FastModel::Tuning manySubsets;
+    manySubsets.subsetsFrom = 2;
+    manySubsets.laneBudget = 96;
+    manySubsets.widestLeftOutPercent = 0;
+    TemplateMaker maker(31337, 2, 9);
+    int solutions = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = maker.make(1e30);
+        SCOPED_TRACE(text);
+        testing::RecordingHost messages;
+        TLetterArray letters;
+        std::int32_t total = 0;
+        ParseTemplate(UpperAscii(text), letters, total, messages);
+        const auto expected = ModelSolutions(letters, total, equationsOnly);
+        EXPECT_EQ(ModelSolutions(letters, total, manySubsets), expected);
+        solutions += static_cast<int>(expected.size());
+    }
+    EXPECT_GT(solutions, 100);  // the comparison had true combinations to lose
+}
 
 // The templates whose results are known, and the small cases around the limit and the ranges.
 class FastSearchKnownTemplate : public ::testing::TestWithParam<const char*> {};

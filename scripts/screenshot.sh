@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
 
-for tool in xvfb-run xauth import convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (install xvfb xauth imagemagick)" >&2; exit 2; }
-done
+source scripts/deps.sh
+quorvel_ensure_packages "${QUORVEL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev \
+  xvfb xauth imagemagick
 
 if [ ! -x build/release/quorvel ]; then
   cmake --preset release >/dev/null

@@ -21,7 +21,7 @@ namespace quorvel {
 
 // The footer: who wrote the program, and the project's web page the click opens.
 inline constexpr std::string_view FooterCredit = "Quorvel, written by the Quorvel developers";
-inline constexpr std::string_view ProjectWebAddress = "https://quorvel.example.org/";
+inline constexpr std::string_view ProjectWebAddress = "https://github.com/quorvel/quorvel";
 
 // The layout's positions, sizes and character heights are those at this resolution; on another
 // screen everything is scaled in proportion.

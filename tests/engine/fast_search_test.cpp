@@ -112,9 +112,10 @@ void ExpectSameAsPlain(std::string_view text, int letterLimit = -1) {
     EXPECT_GE(fast.progressSteps.size(), fast.solutions.size());
 }
 
-// Templates of up to five blanks, mixed from letter patterns (also repeated letters and letters
-// that no number word has), vowel and consonant blanks and filler words. Runs of one letter raise
-// base counts until the plain enumeration is small enough to run here.
+// Templates of a few blanks (up to five unless asked for more), mixed from letter patterns (also
+// repeated letters and letters that no number word has), vowel and consonant blanks and filler
+// words. Runs of one letter raise base counts, which narrows ranges, until the plain enumeration is
+// small enough to run here.
 class TemplateMaker {
 public:
     explicit TemplateMaker(unsigned seed, int fewestBlanks = 0, int mostBlanks = 5, int repeatOneIn = 4)
@@ -123,7 +124,7 @@ public:
     std::string make(double maxCalls) {
         for (;;) {
             std::string text = draft();
-            for (int widenings = 0; widenings < 40; ++widenings) {
+            for (int paddings = 0; paddings < 40; ++paddings) {
                 const StepTally calls = CallsOf(text);
                 if (calls.value() <= maxCalls) {
                     if (parses(text)) return text;

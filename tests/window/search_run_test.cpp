@@ -37,11 +37,10 @@ const char* const EarlySolutionTemplate =
     "This sentence contains __ X's, __ T's and __ S's and __ I's.\r\n\r\n";
 const char* const EarlySolution =
     "This sentence contains two X's, five T's and nine S's and six I's. ";
-// Sixteen counted letters: far too many combinations for even the fast search to finish during a
-// test.
+// Sixteen counted letters and both letter classes: more than the fast search finishes in a minute.
 const char* const EndlessTemplate =
-    "This sentence has __ E's, __ F's, __ G's, __ H's, __ I's, __ L's, __ N's, __ O's, __ R's, "
-    "__ S's, __ T's, __ U's, __ V's, __ W's, __ X's and __ Y's.\r\n\r\n";
+    "This sentence has __ vowels, __ consonants, __ E's, __ F's, __ G's, __ H's, __ I's, __ L's, "
+    "__ N's, __ O's, __ R's, __ S's, __ T's, __ U's, __ V's, __ W's, __ X's and __ Y's.\r\n\r\n";
 
 class SearchRunTest : public ::testing::Test {
 protected:
@@ -158,6 +157,29 @@ TEST_F(SearchRunTest, TheFastSearchHearsTheStopClick) {
     });
     EXPECT_THAT(messages.texts, ElementsAre(FinalMessage(static_cast<int>(found))));
     EXPECT_THAT(Statistics(), HasSubstr("number word combinations were tested  in "));
+}
+
+// The window handles its events often enough to feel alive (every 50 ms of search work is the aim);
+// the bound leaves room for a loaded test machine.
+TEST_F(SearchRunTest, TheWindowNeverFreezesDuringALongSearch) {
+    form.Memo1->SetText(EndlessTemplate);
+    QElapsedTimer sinceStart, sinceLast;
+    qint64 longestGap = 0;
+    DuringTheRun([&] {
+        if (!sinceStart.isValid()) {
+            sinceStart.start();
+            sinceLast.start();
+            return false;
+        }
+        longestGap = std::max(longestGap, sinceLast.restart());
+        if (sinceStart.elapsed() < 1500) return false;
+        ClickSearch();  // Stop
+        return true;
+    });
+    ClickSearch();
+    RecordProperty("longest_event_gap_ms", static_cast<int>(longestGap));
+    EXPECT_LT(longestGap, 250);
+    EXPECT_THAT(messages.texts, ElementsAre(::testing::_));
 }
 
 TEST_F(SearchRunTest, WhileAMessageIsOpenTheWindowTakesNoInput) {

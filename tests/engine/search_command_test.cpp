@@ -8,6 +8,7 @@ namespace quorvel {
 namespace {
 
 using testing::SearchMemo;
+using namespace std::string_literals;
 
 const std::string Stars30(30, '*');
 const std::string Sentence = "This sentence contains _____ T's,  ____ N's and ____ vowels.";
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"empty_lines_then_separator", "\r\n\r\n" + Stars30 + "\r\nold\r\n"},
         KeepCase{"a_megabyte_as_sentence", Megabytes(1)},
         KeepCase{"megabytes_below_the_separator", "___ T's\r\n\r\n" + Stars30 + "\r\n" + Megabytes(2)},
-        KeepCase{"nul_bytes", std::string("a\0b ___ T's\0\r\n\0\r\n", 19) + Stars30 + std::string("\r\nold\0", 6)},
+        KeepCase{"nul_bytes", "a\0b ___ T's\0\r\n\0\r\n"s + Stars30 + "\r\nold\0"s},
         KeepCase{"invalid_utf8", "\xff\xfe\xc3( ___ E's \xc3\r\n\x80\r\n" + Stars30 + "\r\n\xff"},
         KeepCase{"lone_cr_and_lf_ends", "__ T's\r\rsecond\n\n" + Stars30 + "\rold"},
         KeepCase{"unended_last_line", "___ T's"}),

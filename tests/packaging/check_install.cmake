@@ -1,0 +1,30 @@
+# Installs the build into a scratch prefix and checks the expected files are there.
+#   cmake -DBUILD_DIR=... -DCONFIG=... -DPREFIX=... -DEXPECTED="a;b" -P check_install.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${PREFIX}")
+set(config_args "")
+if(CONFIG)
+  set(config_args --config "${CONFIG}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" ${config_args}
+                        --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+
+set(missing "")
+foreach(file IN LISTS EXPECTED)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    list(APPEND missing "${file}")
+  endif()
+endforeach()
+foreach(page quorvel.1 quorvel-search.1)
+  if(NOT EXISTS "${PREFIX}/share/man/man1/${page}.gz" AND NOT EXISTS "${PREFIX}/share/man/man1/${page}")
+    list(APPEND missing "share/man/man1/${page}[.gz]")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "not installed:\n  ${text}")
+endif()

@@ -7,42 +7,28 @@
 #include <iterator>
 #include <sstream>
 
+#include "json_text.h"
 #include "memo_lines.h"
 #include "search_command.h"
 #include "search_state.h"
+#include "tool_options.h"
 
 namespace quorvel::cli {
 
 namespace {
 
-constexpr const char* HelpText =
-    "Usage: quorvel-search [--] [LINE...]\n"
-    "       quorvel-search < memo.txt\n"
-    "Searches for autograms: fills each blank of a template sentence (\"__ T's\", \"__ vowels\",\n"
-    "\"__ consonants\") with number words so that every stated count is true.\n"
-    "\n"
-    "The memo is read from standard input, or each LINE argument is one memo line. The sentence\n"
-    "is everything above the first line (after the first) holding eight asterisks; what follows\n"
-    "it is replaced by the solutions, exactly as in the Quorvel window.\n"
-    "\n"
-    "Standard output: the memo after the run, then the statistics line.\n"
-    "Standard error:  messages, and progress when it is a terminal.\n"
-    "Numbers use the separators of LC_ALL, LC_NUMERIC or LANG.\n"
-    "Ctrl-C stops the search like the Stop button: the solutions so far are kept.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "  --             every later argument is a memo line, even one starting with '-'\n"
-    "\n"
-    "Exit status: 0 solutions found, 1 none, 2 usage error or unreadable input,\n"
-    "130 stopped by Ctrl-C.\n";
-
 class ToolHost final : public CommandHost {
 public:
-    ToolHost(ToolIo& io, SearchState& state)
-        : io_(io), state_(state), start_(std::chrono::steady_clock::now()) {}
+    ToolHost(ToolIo& io, SearchState& state, OutputFormat format)
+        : io_(io), state_(state), format_(format), start_(std::chrono::steady_clock::now()) {}
 
+    // A message of the run; in JSON it is also a line of standard output, in its place among
+    // the solutions.
     void showMessage(std::string_view text) override {
+        showOnError(text);
+        if (format_ == OutputFormat::Json) io_.out << JsonMessage(text) << '\n' << std::flush;
+    }
+    void showOnError(std::string_view text) {
         clearProgress();
         io_.err << text << '\n' << std::flush;
     }
@@ -59,6 +45,12 @@ public:
     double clockSeconds() override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
+    // Scripts reading JSON see each solution as soon as it is found.
+    void solutionAppended(int number, const TLetterArray& letters,
+                          std::string_view sentence) override {
+        if (format_ != OutputFormat::Json) return;
+        io_.out << JsonSolution(number, sentence, letters) << '\n' << std::flush;
+    }
     void clearProgress() {
         if (!progressShown_) return;
         io_.err << "\r\x1b[K" << std::flush;
@@ -68,6 +60,7 @@ public:
 private:
     ToolIo& io_;
     SearchState& state_;
+    OutputFormat format_;
     std::chrono::steady_clock::time_point start_;
     bool progressShown_ = false;
 };
@@ -96,28 +89,13 @@ NumberFormat NumberFormatFromLocale() {
 }
 
 int RunSearchTool(const std::vector<std::string>& args, ToolIo& io) {
+    ToolOptions options;
+    if (const std::optional<int> status = ParseToolOptions(args, options, io.out, io.err))
+        return *status;
+
     TextMemo memo;
-    bool linesFromArgs = false;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && (arg == "-h" || arg == "--help")) {
-            io.out << HelpText;
-            return FoundSolutions;
-        }
-        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            io.err << "quorvel-search: unknown option '" << arg
-                   << "' (a memo line starting with '-' goes after --)\n"
-                   << "Try 'quorvel-search --help'.\n";
-            return UsageError;
-        }
-        memo.append(arg);
-        linesFromArgs = true;
-    }
-    if (!linesFromArgs) {
+    for (const std::string& line : options.lines) memo.append(line);
+    if (options.lines.empty()) {
         std::string text{std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>()};
         if (io.in.bad()) {
             io.err << "quorvel-search: cannot read standard input\n";
@@ -126,15 +104,21 @@ int RunSearchTool(const std::vector<std::string>& args, ToolIo& io) {
         memo.setText(text);
     }
 
+    // The search runs on one thread whatever --jobs asks for: the fast search is split across
+    // threads by slot values once it can hand out slices of its work, and until then a script
+    // may already pass --jobs and get the same results.
     SearchState state;
-    ToolHost host(io, state);
+    ToolHost host(io, state, options.format);
     const SearchOutcome outcome = RunSearchCommand(memo, state, host, io.format);
     host.clearProgress();
 
-    io.out << WithLfEnds(memo.text()) << StatisticsText(outcome.steps, outcome.seconds, io.format)
-           << '\n'
-           << std::flush;
-    host.showMessage(FinalMessage(outcome.solutions));
+    if (options.format == OutputFormat::Json)
+        io.out << JsonSummary(outcome.steps, outcome.seconds, outcome.solutions, outcome.stopped,
+                              outcome.searched);
+    else
+        io.out << WithLfEnds(memo.text()) << StatisticsText(outcome.steps, outcome.seconds, io.format);
+    io.out << '\n' << std::flush;
+    host.showOnError(FinalMessage(outcome.solutions));
     if (outcome.stopped || (io.stopFlag && io.stopFlag->load() > 0)) return Interrupted;
     return outcome.solutions > 0 ? FoundSolutions : NoSolution;
 }

@@ -11,6 +11,7 @@ QUORVEL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   appstream desktop-file-utils groff-base
+  python3
 )
 
 quorvel_missing_packages() {

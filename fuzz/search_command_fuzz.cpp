@@ -1,6 +1,8 @@
 // The search command's memo logic on any memo text: the lines above the separator come through
 // untouched, and below them stands exactly the new separator, an empty line and one solution block
 // per solution found. The host stops the search at its first event pause or third solution.
+#include <cstdlib>
+
 #include "fuzz_support.h"
 
 namespace quorvel::fuzz {
@@ -54,5 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORVEL_CHECK(memo.text().ends_with("\r\n"));
     QUORVEL_CHECK(outcome.searched == host.messages.empty());
     QUORVEL_CHECK(outcome.stopped == (state.StopFlag.load() > 0));
+
+    // The statistics line shows the step count whole, however many digits it has (a fast search
+    // adds the sizes of the parts it skips, which pass 1e100 on templates of a few hundred bytes).
+    const std::string digits = FormatSteps(outcome.steps, NumberFormat{"", "."});
+    QUORVEL_CHECK(std::strtold(digits.c_str(), nullptr) == outcome.steps.value());
     return 0;
 }

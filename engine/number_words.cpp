@@ -18,7 +18,10 @@ std::array<std::string, MaxNumber + 1> BuildNumberWords() {
     for (int i = 1; i <= 19; ++i) words[i] = UpperAscii(Ones[i]);
     for (int i = 20; i <= 99; ++i) {
         words[i] = UpperAscii(Tens[i / 10]);
-        if (i % 10 != 0) words[i] += "-" + UpperAscii(Ones[i % 10]);
+        if (i % 10 != 0) {
+            words[i] += '-';
+            words[i] += UpperAscii(Ones[i % 10]);
+        }
     }
     words[100] = "ONE HUNDRED";
     return words;

@@ -1,0 +1,59 @@
+#include "desktop.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QUrl>
+
+#include "text_bytes.h"
+
+namespace quorvel {
+
+namespace {
+bool busyShown = false;
+}
+
+void SetBusyPointer(bool busy) {
+    if (busy && !busyShown) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        busyShown = true;
+    } else if (!busy && busyShown) {
+        QGuiApplication::restoreOverrideCursor();
+        busyShown = false;
+    }
+}
+
+bool BusyPointerShown() { return busyShown; }
+
+void ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+NumberFormat UserNumberFormat() {
+    const QLocale locale;
+    NumberFormat format;
+    format.thousandsSeparator =
+        locale.numberOptions().testFlag(QLocale::OmitGroupSeparator) ? std::string()
+                                                                     : ToUtf8(locale.groupSeparator());
+    format.decimalSeparator = ToUtf8(locale.decimalPoint());
+    return format;
+}
+
+double LocalClockSeconds() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 localMs = now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000;
+    return static_cast<double>(localMs) / 1000.0;
+}
+
+double ScreenPixelsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+void OpenWebAddress(std::string_view address) {
+    QDesktopServices::openUrl(QUrl(ToQString(address)));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,182 @@
+// The memo's line model over its display rows, against a real, shown memo.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+
+#include "memo.h"
+#include "window_test_support.h"
+
+namespace quorvel {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::LinesOf;
+
+class MemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(14);
+        memo.setFont(font);
+        memo.resize(220, 160);
+        memo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    }
+    TMemo memo;
+};
+
+std::string Joined(const TMemo& memo, int from, int to) {
+    std::string joined;
+    for (int i = from; i < to; ++i) joined += memo.line(i);
+    return joined;
+}
+
+const std::string LongParagraph =
+    "A paragraph much wider than the memo,  with two blanks here and there,  and a "
+    "few words more so that it needs several rows to show it all; "
+    "Pneumonoultramicroscopicsilicovolcanoconiosisandevenlongerthanthememoitself ends it.";
+
+TEST_F(MemoTest, WrappedParagraphIsSeveralLinesThatJoinBack) {
+    memo.SetText(LongParagraph + "\r\nshort\r\n");
+    const int rows = memo.count();
+    ASSERT_GE(rows, 4);
+    EXPECT_EQ(Joined(memo, 0, rows - 1), LongParagraph);
+    EXPECT_EQ(memo.line(rows - 1), "short");
+    EXPECT_EQ(memo.text(), LongParagraph + "\r\nshort\r\n");  // no marks where rows wrap
+
+    // A wider memo has fewer rows of the same paragraph; no wrap makes it one line.
+    memo.resize(600, 160);
+    QCoreApplication::processEvents();
+    EXPECT_LT(memo.count(), rows);
+    EXPECT_EQ(Joined(memo, 0, memo.count() - 1), LongParagraph);
+    memo.SetWordWrap(false);
+    EXPECT_THAT(LinesOf(memo), ElementsAre(LongParagraph, "short"));
+}
+
+TEST_F(MemoTest, CountLeavesOutTheEmptyLineAfterAFinalBreak) {
+    const struct { const char* text; int count; } cases[] = {
+        {"", 0}, {"a", 1}, {"a\r\n", 1}, {"a\r\n\r\n", 2}, {"\r\n", 1}, {"a\r\nb", 2}, {"a\nb\rc", 3},
+    };
+    for (const auto& c : cases) {
+        memo.SetText(c.text);
+        EXPECT_EQ(memo.count(), c.count) << '"' << c.text << '"';
+        EXPECT_EQ(memo.line(memo.count()), "") << "past the last line";
+    }
+}
+
+TEST_F(MemoTest, AppendFollowsTheBreakRules) {
+    const struct { const char* before; const char* added; const char* after; } cases[] = {
+        {"", "x", "x\r\n"},
+        {"a\r\n", "x", "a\r\nx\r\n"},
+        {"a", "x", "a\r\nx"},
+        {"a\r\n", "", "a\r\n\r\n"},  // an empty string adds an empty line
+        {"", "", "\r\n"},
+        {"a", "", "a\r\n"},
+        {"a\r\n", "x\r\ny", "a\r\nx\r\ny\r\n"},  // a string with breaks becomes several lines
+        {"a\r\n", "x\r\n", "a\r\nx\r\n\r\n"},
+        {"a\r\n", "x\ny\rz", "a\r\nx\r\ny\r\nz\r\n"},
+    };
+    for (const auto& c : cases) {
+        memo.SetText(c.before);
+        memo.append(c.added);
+        EXPECT_EQ(memo.text(), c.after) << '"' << c.before << "\" + \"" << c.added << '"';
+    }
+}
+
+TEST_F(MemoTest, DeleteLineRemovesItWithItsBreak) {
+    memo.SetText("a\r\nb\r\nc\r\n");
+    memo.deleteLine(1);
+    EXPECT_EQ(memo.text(), "a\r\nc\r\n");
+    memo.deleteLine(1);
+    EXPECT_EQ(memo.text(), "a\r\n");
+    memo.SetText("a\r\nb");
+    memo.deleteLine(1);  // the unended last line has no break of its own
+    EXPECT_EQ(memo.text(), "a\r\n");
+    EXPECT_EQ(memo.count(), 1);
+    memo.deleteLine(1);  // the empty line after the final break is no line
+    memo.deleteLine(-1);
+    EXPECT_EQ(memo.text(), "a\r\n");
+}
+
+TEST_F(MemoTest, DeletingAWrappedRowRemovesOnlyItsCharacters) {
+    memo.SetText(LongParagraph + "\r\nnext\r\n");
+    ASSERT_GE(memo.count(), 4);
+    const std::string first = memo.line(0);
+    const std::string second = memo.line(1);
+    memo.deleteLine(1);
+    const std::string rest = LongParagraph.substr(first.size() + second.size());
+    EXPECT_EQ(memo.text(), first + rest + "\r\nnext\r\n");
+}
+
+TEST_F(MemoTest, CuttingFromTheEndKeepsTheLinesAbove) {
+    // The search command's cut: delete from the last line up to the separator.
+    memo.SetText("sentence\r\n\r\n********\r\n" + LongParagraph + "\r\n\r\nmore\r\n");
+    for (int i = memo.count() - 1; i >= 2; --i) memo.deleteLine(i);
+    EXPECT_EQ(memo.text(), "sentence\r\n\r\n");
+}
+
+// Without word wrap a display row is a hard line, so the memo must agree with the plain model.
+TEST_F(MemoTest, WithoutWrapBehavesLikeThePlainLineModel) {
+    memo.SetWordWrap(false);
+    TextMemo reference;
+    auto agree = [&](const char* step) {
+        EXPECT_EQ(memo.text(), reference.text()) << step;
+        EXPECT_EQ(LinesOf(memo), LinesOf(reference)) << step;
+    };
+    const char* texts[] = {"", "one", "one\r\n", "one\r\ntwo\r\n\r\nfour", "\r\n\r\n"};
+    const char* appended[] = {"", "x", "x\r\n", "y\r\nz"};
+    for (const char* text : texts) {
+        for (const char* added : appended) {
+            memo.SetText(text);
+            reference.setText(text);
+            memo.append(added);
+            reference.append(added);
+            agree("append");
+            for (int i : {memo.count() - 1, 0, 1}) {
+                memo.deleteLine(i);
+                reference.deleteLine(i);
+                agree("delete");
+            }
+            memo.clear();
+            reference.clear();
+            agree("clear");
+        }
+    }
+}
+
+TEST_F(MemoTest, OddTextIsKeptWithoutHarm) {
+    const std::string withNul("a\0b\r\nc", 6);
+    memo.SetText(withNul);
+    EXPECT_EQ(memo.text(), withNul);
+    EXPECT_EQ(memo.count(), 2);
+
+    // Bytes that are not UTF-8 cannot live in a text control; they become U+FFFD.
+    memo.SetText("x\xff y");
+    EXPECT_EQ(memo.text(), "x\xef\xbf\xbd y");
+
+    const std::string umlauts = "Gr\xc3\xb6\xc3\x9f" "e __ E's";
+    memo.SetText(umlauts);
+    EXPECT_EQ(memo.line(0), umlauts);
+
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + " with some words\r\n";
+    memo.SetText(big);
+    EXPECT_GE(memo.count(), 20000);
+    EXPECT_EQ(memo.text(), big);
+    memo.append("end");
+    EXPECT_EQ(memo.line(memo.count() - 1), "end");
+}
+
+TEST_F(MemoTest, ClickInsideTheTextIsReported) {
+    QSignalSpy clicks(&memo, &TMemo::clicked);
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton);
+    QTest::mouseClick(memo.viewport(), Qt::RightButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+}  // namespace
+}  // namespace quorvel

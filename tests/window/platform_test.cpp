@@ -1,0 +1,148 @@
+// The desktop layer: message box, busy pointer, pending events, number settings, clock, browser.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include <optional>
+
+#include "desktop.h"
+#include "message_box.h"
+#include "window_test_support.h"
+
+namespace quorvel {
+namespace {
+
+TEST(ApplicationTitle, IsTheProgramFileBaseNameCapitalised) {
+    EXPECT_EQ(TitleFromProgramFile("/usr/bin/quorvel"), "Quorvel");
+    EXPECT_EQ(TitleFromProgramFile("C:/Programs/QUORVEL.EXE"), "Quorvel");
+    EXPECT_EQ(TitleFromProgramFile("./my.tool.bin"), "My.tool");
+    EXPECT_EQ(TitleFromProgramFile(""), "");
+}
+
+struct BoxSeen {
+    std::string text, title;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    int buttons = 0;
+    bool modal = false;
+    QPoint centre, screenCentre;
+    bool closedByKey = false;
+};
+
+// Opens a real box, looks at it from inside its modal loop, and closes it with `key`.
+BoxSeen ShowAndClose(Qt::Key key) {
+    BoxSeen seen;
+    SetMessageBoxAnswerer([&](QMessageBox& box) {
+        seen.text = ToUtf8(box.text());
+        seen.title = ToUtf8(box.windowTitle());
+        seen.icon = box.icon();
+        seen.buttons = static_cast<int>(box.buttons().size());
+        seen.modal = QGuiApplication::modalWindow() != nullptr &&
+                     box.windowModality() == Qt::ApplicationModal;
+        seen.centre = box.frameGeometry().center();
+        seen.screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QTest::keyClick(&box, key);
+        seen.closedByKey = !box.isVisible();
+    });
+    ShowMessage("2 solution(s) found");
+    testing::RefuseUnexpectedBoxes();
+    return seen;
+}
+
+TEST(MessageBox, HasOneOkButtonNoIconAndTheApplicationTitle) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        const BoxSeen seen = ShowAndClose(key);
+        EXPECT_EQ(seen.text, "2 solution(s) found");
+        EXPECT_EQ(seen.title, ApplicationTitle());
+        EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(seen.buttons, 1);
+        EXPECT_TRUE(seen.modal);
+        EXPECT_TRUE(seen.closedByKey) << "key " << key;
+        EXPECT_LE((seen.centre - seen.screenCentre).manhattanLength(), 4);
+    }
+}
+
+TEST(MessageBox, ABoxTheAnswererLeavesOpenStillCloses) {
+    int seen = 0;
+    SetMessageBoxAnswerer([&](QMessageBox&) { ++seen; });
+    ShowMessage("No solution found");
+    testing::RefuseUnexpectedBoxes();
+    EXPECT_EQ(seen, 1);
+}
+
+TEST(BusyPointer, IsOneOverrideForTheWholeProgram) {
+    SetBusyPointer(true);
+    SetBusyPointer(true);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(BusyPointerShown());
+    SetBusyPointer(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST(PendingEvents, AreHandledWithoutWaiting) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    ProcessPendingEvents();
+    EXPECT_TRUE(ran);
+    ProcessPendingEvents();  // nothing pending: returns at once
+}
+
+class NumberSettingsTest : public ::testing::Test {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_F(NumberSettingsTest, SeparatorsComeFromTheLocale) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(UserNumberFormat().thousandsSeparator, ",");
+    EXPECT_EQ(UserNumberFormat().decimalSeparator, ".");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(UserNumberFormat().thousandsSeparator, ".");
+    EXPECT_EQ(UserNumberFormat().decimalSeparator, ",");
+    QLocale noGrouping(QLocale::English, QLocale::UnitedStates);
+    noGrouping.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(noGrouping);
+    EXPECT_EQ(UserNumberFormat().thousandsSeparator, "");
+}
+
+TEST(Clock, ReadsTheLocalTimeInMilliseconds) {
+    const double before = LocalClockSeconds();
+    QTest::qWait(30);
+    const double elapsed = LocalClockSeconds() - before;
+    EXPECT_GE(elapsed, 0.025);
+    EXPECT_LT(elapsed, 60.0);
+    const double localOffset = QDateTime::currentDateTime().offsetFromUtc();
+    EXPECT_NEAR(before - localOffset, QDateTime::currentSecsSinceEpoch(), 5.0);
+}
+
+// Stands in for the browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened = url; }
+};
+
+TEST(WebAddress, IsHandedToTheDesktop) {
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    OpenWebAddress("https://quorvel.example.org/page");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_TRUE(browser.opened.has_value());
+    EXPECT_EQ(browser.opened->toString(), QStringLiteral("https://quorvel.example.org/page"));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+#include "platform_test.moc"

@@ -1,5 +1,6 @@
-// The fast search against the plain reference on small templates (at most three active slots, a
-// plain run of at most 150,000 steps): the same memo text, solutions, letters and step count.
+// The fast search against the plain reference on small templates (at most six active slots, a
+// plain run of at most 150,000 steps, so three wide slots or more narrow ones: a base count near
+// 100 leaves a slot few values): the same memo text, solutions, letters and step count.
 #include "combination_search.h"
 #include "fuzz_support.h"
 #include "template_parser.h"
@@ -7,7 +8,7 @@
 namespace quorvel::fuzz {
 namespace {
 
-constexpr int MaxActiveSlots = 3;
+constexpr int MaxActiveSlots = 6;
 constexpr std::uint64_t MaxPlainSteps = 150000;
 
 class NoMessages final : public MessageSink {

@@ -19,7 +19,7 @@ seconds=600
 case "${1:-}" in
   --short) seconds=15; shift ;;
   --merge) mode=merge; shift ;;
-  -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   ''|-*) ;;
   *) seconds=$1; shift ;;
 esac

@@ -104,12 +104,9 @@ int RunSearchTool(const std::vector<std::string>& args, ToolIo& io) {
         memo.setText(text);
     }
 
-    // The search runs on one thread whatever --jobs asks for: the fast search is split across
-    // threads by slot values once it can hand out slices of its work, and until then a script
-    // may already pass --jobs and get the same results.
     SearchState state;
     ToolHost host(io, state, options.format);
-    const SearchOutcome outcome = RunSearchCommand(memo, state, host, io.format);
+    const SearchOutcome outcome = RunSearchCommand(memo, state, host, io.format, SearchMethod::Fast, options.jobs);
     host.clearProgress();
 
     if (options.format == OutputFormat::Json)

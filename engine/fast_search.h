@@ -17,4 +17,11 @@ namespace quorvel {
 //   - StopFlag > 0 ends the run soon, with the solutions and the count reached so far.
 void FastSearch(SearchState& state, SearchHost& host, const NumberFormat& format);
 
+// One slice of FastSearch for running slices side by side: only the values lo..hi of the first
+// active slot are searched, and StepCount grows by the calls under those values only, plus the calls
+// on the way down to that slot when lo is at or below the start of its range. Slices that cover the
+// range without overlap, each on its own SearchState, give in order the solutions of FastSearch, and
+// their counts add up to its count. With no active slot the one slice with lo <= 0 holds the run.
+void FastSearchSlice(SearchState& state, SearchHost& host, const NumberFormat& format, int lo, int hi);
+
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include "combination_search.h"
 #include "fast_search.h"
 #include "number_words.h"
+#include "parallel_search.h"
 #include "solution_renderer.h"
 #include "template_parser.h"
 
@@ -54,7 +55,7 @@ std::string BuildTemplateText(const MemoLines& memo) {
 }
 
 SearchOutcome RunSearchCommand(MemoLines& memo, SearchState& state, CommandHost& host,
-                               const NumberFormat& format, SearchMethod method) {
+                               const NumberFormat& format, SearchMethod method, int jobs) {
     state.StopFlag.store(0);
 
     // Everything from the separator down is old output or help text. A separator right below a
@@ -85,7 +86,7 @@ SearchOutcome RunSearchCommand(MemoLines& memo, SearchState& state, CommandHost&
         if (method == SearchMethod::Plain)
             CombinationSearch(state, searchHost, format).SearchFrom(0);
         else
-            FastSearch(state, searchHost, format);
+            ParallelFastSearch(state, searchHost, format, jobs);
     }
 
     outcome.seconds = host.clockSeconds() - started;

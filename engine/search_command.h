@@ -41,8 +41,10 @@ std::string BuildTemplateText(const MemoLines& memo);
 // Runs the command on `memo`: cuts the memo at the separator, appends the 30-asterisk line and an
 // empty line, snapshots the memo into state.TemplateText, parses, and (when parsing allows) searches,
 // appending each solution block to the memo. The stop flag is reset first; the caller writes the
-// statistics line and shows FinalMessage(outcome.solutions).
+// statistics line and shows FinalMessage(outcome.solutions). The fast search may use `jobs`
+// threads; the results are the same for any number.
 SearchOutcome RunSearchCommand(MemoLines& memo, SearchState& state, CommandHost& host,
-                               const NumberFormat& format, SearchMethod method = SearchMethod::Fast);
+                               const NumberFormat& format, SearchMethod method = SearchMethod::Fast,
+                               int jobs = 1);
 
 }  // namespace quorvel

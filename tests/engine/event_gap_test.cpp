@@ -90,16 +90,9 @@ TEST(EventPauses, FastSearchPausesWithinMilliseconds) {
     host.start();
     const SearchOutcome outcome = RunSearchCommand(memo, state, host, NumberFormat{}, SearchMethod::Fast);
     const Milliseconds gap = host.longestGap(Clock::now());
-    // Until the pruning search is in, the plain enumeration stands in for it and pauses only every
-    // 65,536 steps, which a debug build needs far more than 250 ms for. A real fast search skips
-    // steps by the million on this template, so it never pauses on exactly every 65,536th step.
-    bool everyStepWalked = !host.stepsAtPause.empty();
-    for (size_t i = 0; i < host.stepsAtPause.size(); ++i)
-        everyStepWalked = everyStepWalked && host.stepsAtPause[i] == StepTally(65536 * (i + 1));
-    if (everyStepWalked) GTEST_SKIP() << "FastSearch is still the plain enumeration";
-
-    EXPECT_TRUE(outcome.stopped) << "the pangram template takes far longer than a second";
-    EXPECT_GE(host.pauses.size(), 4u);
+    // Whether the run ended by itself or by the stop request after a second, the gaps cover all of
+    // it: from the start to the first pause, between pauses, and from the last pause to the end.
+    EXPECT_TRUE(outcome.searched);
     EXPECT_LT(gap, GapBound) << "longest time without an event pause: " << gap.count() << " ms over "
                              << host.pauses.size() << " pauses";
     std::printf("fast search: %zu pauses, longest time without one %.1f ms\n", host.pauses.size(),

@@ -1,0 +1,232 @@
+// The fast search against the plain enumeration, in the same run, on the templates whose speed is
+// promised; prints a table of both times and their ratio. Where the plain enumeration would run for
+// minutes or years, its time is estimated from its own steps per second on that template (measured
+// for about a second) and the template's step count, and marked so. QUORVEL_BENCH_FULL_PLAIN=1 runs
+// the plain enumeration of the third sample to its end (a few minutes).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "combination_search.h"
+#include "fast_search.h"
+#include "number_format.h"
+#include "number_words.h"
+#include "template_parser.h"
+
+namespace {
+
+using quorvel::SearchState;
+using Clock = std::chrono::steady_clock;
+
+struct Template {
+    const char* name;
+    std::string text;
+    bool plainInFull;    // the plain enumeration is run to its end (else estimated)
+    int fastIterations;  // 0: as many as Google Benchmark wants
+};
+
+std::string LetterList(const char* letters) {
+    std::string text;
+    for (const char* c = letters; *c; ++c) {
+        if (c != letters) text += c[1] ? ", " : " and ";
+        text += std::string("__ ") + *c + "'s";
+    }
+    return text;
+}
+
+const std::vector<Template>& Templates() {
+    static const std::vector<Template> templates = {
+        {"default template", "This sentence contains _____ T's,  ____ N's and ____ vowels.", true, 0},
+        {"sample 1", "This sentence contains __I's, __ T's and __ S's.", true, 0},
+        {"sample 2", "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.", true, 0},
+        {"sample 3",
+         "Here's a program to investigate autograms.  It has __ A's,, __ B's, , __ C's, , __ D's,  and __ E's "
+         "along with lots of other letters.",
+         std::getenv("QUORVEL_BENCH_FULL_PLAIN") != nullptr, 0},
+        {"10 letters E-T", "This sentence has " + LetterList("EFGHINORST") + ".", false, 0},
+        {"16 letters E-Y", "This sentence has " + LetterList("EFGHILNORSTUVWXY") + ".", false, 1},
+        {"26 letters pangram", "This pangram contains " + LetterList("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + ".", false, 1},
+    };
+    return templates;
+}
+
+class QuietHost final : public quorvel::SearchHost {
+public:
+    void showProgress(std::string_view) override {}
+    void processPendingEvents() override {
+        if (stopAt != Clock::time_point{} && Clock::now() >= stopAt) state->StopFlag = 1;
+    }
+    void acceptSolution(const quorvel::TLetterArray&) override { ++solutions; }
+
+    SearchState* state = nullptr;
+    Clock::time_point stopAt{};  // a plain run sampled for its speed stops here
+    int solutions = 0;
+};
+
+// The slots of `text` as the search command leaves them before the search.
+void Prepare(const std::string& text, SearchState& state) {
+    struct Quiet final : quorvel::MessageSink {
+        void showMessage(std::string_view) override {}
+    } messages;
+    std::int32_t total = 0;
+    quorvel::ParseTemplate(quorvel::UpperAscii(text), state.Letters, total, messages);
+    state.LetterTotal = total;
+    state.LetterLimit = std::min<std::int32_t>(total, 11 * static_cast<std::int32_t>(state.Letters.size()));
+}
+
+int Blanks(const std::string& text) {
+    SearchState state;
+    Prepare(text, state);
+    int n = 0;
+    for (const auto& r : state.Letters) n += r.active();
+    return n;
+}
+
+struct Measured {
+    double fastSeconds = -1;
+    double plainSeconds = -1;
+    bool plainEstimated = false;
+    int fastSolutions = 0;
+};
+std::map<std::string, Measured>& Results() {
+    static std::map<std::string, Measured> results;
+    return results;
+}
+
+void BM_Fast(benchmark::State& bench, const Template* t) {
+    int solutions = 0;
+    for (auto _ : bench) {
+        SearchState state;
+        Prepare(t->text, state);
+        QuietHost host;
+        host.state = &state;
+        quorvel::FastSearch(state, host, quorvel::NumberFormat{});
+        solutions = state.SolutionCount;
+        benchmark::DoNotOptimize(state.StepCount);
+    }
+    bench.counters["solutions"] = solutions;
+    Results()[t->name].fastSolutions = solutions;
+}
+
+void BM_Plain(benchmark::State& bench, const Template* t) {
+    for (auto _ : bench) {
+        SearchState state;
+        Prepare(t->text, state);
+        QuietHost host;
+        host.state = &state;
+        quorvel::CombinationSearch(state, host, quorvel::NumberFormat{}).SearchFrom(0);
+        benchmark::DoNotOptimize(state.StepCount);
+    }
+}
+
+// About a second of the plain enumeration on the template, and its whole time from its speed.
+void BM_PlainEstimate(benchmark::State& bench, const Template* t) {
+    double seconds = 0;
+    long double steps = 0;
+    for (auto _ : bench) {
+        SearchState state;
+        Prepare(t->text, state);
+        QuietHost host;
+        host.state = &state;
+        const auto start = Clock::now();
+        host.stopAt = start + std::chrono::seconds(1);
+        quorvel::CombinationSearch(state, host, quorvel::NumberFormat{}).SearchFrom(0);
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        steps = state.StepCount.value();
+    }
+    SearchState state;
+    Prepare(t->text, state);
+    const long double all = quorvel::CallsFrom(state.Letters, 0).value();
+    const double rate = static_cast<double>(steps) / seconds;
+    bench.counters["steps/s"] = rate;
+    Measured& m = Results()[t->name];
+    m.plainSeconds = static_cast<double>(all / static_cast<long double>(rate));
+    m.plainEstimated = true;
+}
+
+// Whether a run's name ("Fast/sample 1/iterations:1") is that of the benchmark kind/name.
+bool Names(const std::string& runName, const std::string& kind, const std::string& name) {
+    const std::string stem = kind + name;
+    return runName.compare(0, stem.size(), stem) == 0 && (runName.size() == stem.size() || runName[stem.size()] == '/');
+}
+
+// Keeps Google Benchmark's console output and notes each run's time per iteration for the table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            const std::string name = run.benchmark_name();
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            for (const Template& t : Templates()) {
+                if (Names(name, "Fast/", t.name)) Results()[t.name].fastSeconds = seconds;
+                if (Names(name, "Plain/", t.name)) Results()[t.name].plainSeconds = seconds;
+            }
+        }
+    }
+};
+
+std::string Duration(double seconds) {
+    char buffer[64];
+    if (seconds < 0) return "-";
+    if (seconds < 1e-3) {
+        std::snprintf(buffer, sizeof buffer, "%.3f ms", seconds * 1e3);
+    } else if (seconds < 1.0) {
+        std::snprintf(buffer, sizeof buffer, "%.1f ms", seconds * 1e3);
+    } else if (seconds < 3600.0) {
+        std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
+    } else if (seconds < 86400.0 * 365.0) {
+        std::snprintf(buffer, sizeof buffer, "%.1f days", seconds / 86400.0);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.2g years", seconds / (86400.0 * 365.25));
+    }
+    return buffer;
+}
+
+void PrintTable() {
+    std::printf("\n| template | blanks | plain time | fast time | ratio |\n|---|---|---|---|---|\n");
+    for (const Template& t : Templates()) {
+        const Measured& m = Results()[t.name];
+        std::string ratio = "-";
+        if (m.plainSeconds > 0 && m.fastSeconds > 0) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.3g", m.plainSeconds / m.fastSeconds);
+            ratio = buffer;
+        }
+        const char* mark = m.plainEstimated ? " (estimated)" : "";
+        std::printf("| %s | %d | %s%s | %s | %s%s |\n", t.name, Blanks(t.text), Duration(m.plainSeconds).c_str(), mark,
+                    Duration(m.fastSeconds).c_str(), m.plainEstimated ? "~" : "", ratio.c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    quorvel::FillTables();
+    for (const Template& t : Templates()) {
+        auto* fast = benchmark::RegisterBenchmark((std::string("Fast/") + t.name).c_str(), BM_Fast, &t);
+        fast->Unit(benchmark::kMillisecond);
+        if (t.fastIterations > 0) fast->Iterations(t.fastIterations);
+        if (t.plainInFull) {
+            benchmark::RegisterBenchmark((std::string("Plain/") + t.name).c_str(), BM_Plain, &t)
+                ->Unit(benchmark::kMillisecond);
+        } else {
+            benchmark::RegisterBenchmark((std::string("PlainEstimate/") + t.name).c_str(), BM_PlainEstimate, &t)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}

@@ -1,0 +1,116 @@
+// The constraint model behind the fast search: one variable per counted thing, a bitset domain for
+// each, and bounds reasoning over the letter-count equations and over sums of them.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "letter_slots.h"
+
+namespace quorvel {
+
+// A set of the values 0 to 100.
+struct ValueSet {
+    std::array<std::uint64_t, 2> bits{};
+
+    static ValueSet Range(int lo, int hi);  // empty when hi < lo; clamped to 0..100
+    static ValueSet Single(int v) { return Range(v, v); }
+    bool empty() const { return (bits[0] | bits[1]) == 0; }
+    bool contains(int v) const {
+        return v >= 0 && v < 128 && ((bits[static_cast<unsigned>(v) >> 6] >> (v & 63)) & 1u);
+    }
+    int size() const { return std::popcount(bits[0]) + std::popcount(bits[1]); }
+    int lowest() const {  // meaningful when not empty
+        return bits[0] ? std::countr_zero(bits[0]) : 64 + std::countr_zero(bits[1]);
+    }
+    void insert(int v) { bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63); }
+    void intersect(const ValueSet& o) {
+        bits[0] &= o.bits[0];
+        bits[1] &= o.bits[1];
+    }
+    bool operator==(const ValueSet&) const = default;
+
+    template <class F>
+    void forEach(F&& f) const {
+        for (int w = 0; w < 2; ++w) {
+            for (std::uint64_t b = bits[static_cast<size_t>(w)]; b; b &= b - 1) f(w * 64 + std::countr_zero(b));
+        }
+    }
+};
+
+// The search's equations, with the slots that count the same thing from the same base count merged
+// into one variable (their right-hand sides are equal, so their values must be). For variable g
+// counting thing t with base count B, and m_h slots behind variable h:
+//     sum over h of m_h * count_t(NumberWords[x_h])  -  x_g  =  -B.
+// Each equation is a lane; further lanes hold sums of equations over subsets of the variables, which
+// see that one word fixes all its letters at once. A variable's value contributes one small term to
+// every lane, so testing a value against all the bounds is a few vector compares.
+class FastModel {
+public:
+    // What propagation keeps per node: the domains and, per lane, the smallest and largest term of
+    // every variable and their sums. Sized for one model; copying it is a flat copy.
+    struct Domains {
+        std::vector<ValueSet> values;
+        std::vector<std::uint8_t> low;     // [row * lanes + lane], biased terms
+        std::vector<std::uint8_t> high;
+        std::vector<std::int16_t> lowSum;  // [lane]
+        std::vector<std::int16_t> highSum;
+    };
+
+    // At most this many distinct counted things; the parser makes at most 28 (26 letters, vowels,
+    // consonants), since the slots of one letter share one base count.
+    static constexpr int MaxVariables = 32;
+    static bool Fits(const TLetterArray& letters);
+
+    // How many lanes of which kind a model gets. Any choice gives the same answers; it only moves
+    // the balance between pruning and the cost of each propagation.
+    struct Tuning {
+        int subsetsFrom = 6;            // subset lanes from this many equations on
+        int laneBudget = 0;             // lanes in all with subset lanes (0: by model size; <= 256)
+        int subsetPercent = 40;         // chance of each eligible variable to join a subset
+        int widestLeftOutPercent = 20;  // share of the widest variables kept out of subsets
+        std::uint64_t seed = 0x51A7E5EEDULL;
+    };
+
+    // Builds the model of the active slots of `letters`; `letterLimit` bounds the in-word count of
+    // the last slot as the evaluation does.
+    FastModel(const TLetterArray& letters, std::int32_t letterLimit, const Tuning& tuning);
+    FastModel(const TLetterArray& letters, std::int32_t letterLimit) : FastModel(letters, letterLimit, Tuning{}) {}
+
+    int variableCount() const { return variableCount_; }
+    int variableOfSlot(int slotIndex) const { return slotVariable_[static_cast<size_t>(slotIndex)]; }
+
+    // Sets up the root domains and propagates; false when no combination can be true.
+    bool initialise(Domains& d) const;
+    // Restricts variable g to the one value v and propagates; false when that leaves no true
+    // combination (`d` is then left half-done and must not be used).
+    bool assign(Domains& d, int g, int v) const;
+    // Propagates after the caller narrowed d.values[g]; false when no true combination is left.
+    bool restrict(Domains& d, int g) const;
+
+private:
+    struct Variable;
+    // Lane e is the sum of the equations of the variables with weights[e][g] == 1.
+    void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights);
+    bool propagate(Domains& d, std::uint32_t changedRows) const;
+    void summarise(Domains& d, int row) const;
+    bool filter(Domains& d, int row) const;
+    static constexpr int MaxStride = 256;
+    const std::uint8_t* term(int row, int v) const {
+        return &terms_[(static_cast<size_t>(row) * 101 + static_cast<size_t>(v)) * static_cast<size_t>(stride_)];
+    }
+
+    int variableCount_ = 0;
+    int laneCount_ = 0;  // lanes in use
+    int stride_ = 0;     // lanes stored: laneCount_ rounded up to a whole vector block
+    std::vector<int> slotVariable_;
+    std::vector<ValueSet> start_;
+    std::vector<int> rows_;   // the variables with a choice at the root, one row of terms each
+    std::vector<int> rowOf_;  // per variable: its row, or -1 when its value is fixed
+    std::vector<std::int16_t> target_;  // [lane]: the right-hand side
+    std::vector<std::uint8_t> terms_;   // [(row * 101 + value) * stride_ + lane], biased
+};
+
+}  // namespace quorvel

@@ -1,0 +1,430 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "combination_search.h"
+#include "fast_propagator.h"
+#include "fast_search.h"
+#include "number_words.h"
+#include "template_parser.h"
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+// Everything a search shows its host, with the slots as they stand at each solution.
+struct Observed {
+    struct Solution {
+        std::vector<std::tuple<char, std::int32_t, std::string, std::int32_t>> slots;  // Letter, Value, Word, Total
+        int number = 0;
+        long double steps = 0;
+        bool operator==(const Solution&) const = default;
+    };
+    std::vector<Solution> solutions;
+    std::vector<long double> progressSteps;  // the count at each progress text
+    int events = 0;
+    long double finalSteps = 0;
+    bool finalExact = false;
+    int finalSolutions = 0;
+    std::vector<std::tuple<std::int32_t, std::string, std::int32_t>> finalSlots;
+};
+
+class ObservingHost : public SearchHost {
+public:
+    ObservingHost(SearchState& state, Observed& seen) : state_(state), seen_(seen) {}
+    std::function<void()> onEvents;
+    std::function<void()> onSolution;  // runs after each solution is recorded
+
+    void showProgress(std::string_view) override { seen_.progressSteps.push_back(state_.StepCount.value()); }
+    void processPendingEvents() override {
+        ++seen_.events;
+        if (onEvents) onEvents();
+    }
+    void acceptSolution(const TLetterArray& letters) override {
+        Observed::Solution s;
+        for (const TLetterrec& r : letters) s.slots.emplace_back(r.Letter, r.Value, r.Word, r.Total);
+        s.number = state_.SolutionCount;
+        s.steps = state_.StepCount.value();
+        seen_.solutions.push_back(s);
+        if (onSolution) onSolution();
+    }
+
+private:
+    SearchState& state_;
+    Observed& seen_;
+};
+
+enum class Method { Plain, Fast };
+
+// Parses `text` (upper-cased first, as the search command does) and runs one search on it.
+// A negative `letterLimit` takes the limit the search command would take.
+Observed RunOn(std::string_view text, Method method, int letterLimit = -1,
+               const std::function<void(SearchState&)>& onEvents = {},
+               const std::function<void(SearchState&)>& onSolution = {}) {
+    SearchState state;
+    testing::RecordingHost messages;
+    std::int32_t total = 0;
+    const bool goAhead = ParseTemplate(UpperAscii(text), state.Letters, total, messages);
+    EXPECT_TRUE(goAhead) << text;
+    state.LetterTotal = total;
+    const auto cap = static_cast<std::int32_t>(11 * state.Letters.size());
+    state.LetterLimit = letterLimit >= 0 ? letterLimit : std::min(total, cap);
+    Observed seen;
+    ObservingHost host(state, seen);
+    if (onEvents) host.onEvents = [&] { onEvents(state); };
+    if (onSolution) host.onSolution = [&] { onSolution(state); };
+    if (method == Method::Plain) {
+        CombinationSearch(state, host, NumberFormat{}).SearchFrom(0);
+    } else {
+        FastSearch(state, host, NumberFormat{});
+    }
+    seen.finalSteps = state.StepCount.value();
+    seen.finalExact = state.StepCount.exact();
+    seen.finalSolutions = state.SolutionCount;
+    for (const TLetterrec& r : state.Letters) seen.finalSlots.emplace_back(r.Value, r.Word, r.Total);
+    return seen;
+}
+
+StepTally CallsOf(std::string_view text) {
+    testing::RecordingHost messages;
+    TLetterArray letters;
+    std::int32_t total = 0;
+    ParseTemplate(UpperAscii(text), letters, total, messages);
+    return CallsFrom(letters, 0);
+}
+
+void ExpectSameAsPlain(std::string_view text, int letterLimit = -1) {
+    SCOPED_TRACE(std::string(text) + " (limit " + std::to_string(letterLimit) + ")");
+    const Observed plain = RunOn(text, Method::Plain, letterLimit);
+    const Observed fast = RunOn(text, Method::Fast, letterLimit);
+    EXPECT_EQ(fast.solutions, plain.solutions);
+    EXPECT_EQ(fast.finalSteps, plain.finalSteps);
+    EXPECT_EQ(fast.finalExact, plain.finalExact);
+    EXPECT_EQ(fast.finalSolutions, plain.finalSolutions);
+    EXPECT_EQ(fast.finalSlots, plain.finalSlots);
+    // After each solution both show the count they have reached.
+    EXPECT_GE(fast.progressSteps.size(), fast.solutions.size());
+}
+
+// Templates of a few blanks (up to five unless asked for more), mixed from letter patterns (also
+// repeated letters and letters that no number word has), vowel and consonant blanks and filler
+// words. Runs of one letter raise base counts, which narrows ranges, until the plain enumeration is
+// small enough to run here.
+class TemplateMaker {
+public:
+    explicit TemplateMaker(unsigned seed, int fewestBlanks = 0, int mostBlanks = 5, int repeatOneIn = 4)
+        : random_(seed), fewestBlanks_(fewestBlanks), mostBlanks_(mostBlanks), repeatOneIn_(repeatOneIn) {}
+
+    std::string make(double maxCalls) {
+        for (;;) {
+            std::string text = draft();
+            for (int paddings = 0; paddings < 40; ++paddings) {
+                const StepTally calls = CallsOf(text);
+                if (calls.value() <= maxCalls) {
+                    if (parses(text)) return text;
+                    break;
+                }
+                text += " " + padding(text);
+            }
+        }
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    std::string draft() {
+        static const char* const fillers[] = {"This", "sentence", "has", "and", "contains", "exactly",
+                                              "also", "quiz", "jumpy", "of", "the", "letters", "a", "zebra"};
+        static const char* const inWords = "DEFGHILNORSTUVWXY";
+        std::string text;
+        // Mostly the larger counts: they are where pruning has work to do.
+        const int span = mostBlanks_ - fewestBlanks_ + 1;
+        const int blanks = fewestBlanks_ + static_cast<int>(std::sqrt(pick(span * span)));
+        const int words = pick(4);
+        for (int i = 0; i < words; ++i) text += std::string(fillers[pick(14)]) + " ";
+        std::string used;
+        for (int b = 0; b < blanks; ++b) {
+            text += std::string(static_cast<size_t>(1 + pick(4)), '_') + " ";
+            const int kind = pick(10);
+            if (kind == 0) {
+                text += "vowels";
+            } else if (kind == 1) {
+                text += "consonants";
+            } else {
+                char letter = 0;
+                if (!used.empty() && pick(repeatOneIn_) == 0) {
+                    letter = used[static_cast<size_t>(pick(static_cast<int>(used.size())))];
+                } else if (pick(4) == 0) {
+                    letter = static_cast<char>('A' + pick(26));
+                } else {
+                    letter = inWords[pick(17)];
+                }
+                used += letter;
+                text += std::string(1, letter) + "'s";
+            }
+            text += pick(2) ? ", " : " and ";
+            if (pick(3) == 0) text += std::string(fillers[pick(14)]) + " ";
+        }
+        return text;
+    }
+
+    // A run of the letter of a slot with a wide range, or of some letter for a class slot.
+    std::string padding(const std::string& text) {
+        testing::RecordingHost messages;
+        TLetterArray letters;
+        std::int32_t total = 0;
+        ParseTemplate(UpperAscii(text), letters, total, messages);
+        std::vector<char> wide;
+        for (size_t k = 0; k < letters.size(); ++k) {
+            if (!letters[k].active()) continue;
+            char c = letters[k].Letter;
+            if (c == VowelMarker) c = "AEIOU"[pick(5)];
+            if (c == ConsonantMarker) c = "BCDFGHKLMNPRSTVWXZ"[pick(18)];
+            if (RangeOf(letters, static_cast<int>(k)).width() > 6) wide.push_back(c);
+        }
+        if (wide.empty()) wide.push_back('Q');
+        return std::string(static_cast<size_t>(5 + pick(30)), wide[static_cast<size_t>(pick(static_cast<int>(wide.size())))]);
+    }
+
+    static bool parses(const std::string& text) {
+        testing::RecordingHost messages;
+        TLetterArray letters;
+        std::int32_t total = 0;
+        return ParseTemplate(UpperAscii(text), letters, total, messages);
+    }
+
+    std::mt19937 random_;
+    int fewestBlanks_;
+    int mostBlanks_;
+    int repeatOneIn_;  // a blank repeats an earlier letter about once in this many
+};
+
+TEST(FastSearch, AgreesWithThePlainSearchOnGeneratedTemplates) {
+    TemplateMaker maker(20240611);
+    std::mt19937 limits(7);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = maker.make(6000);
+        // Now and then a limit that bites: the last slot's words may then add at most that much.
+        const int limit = limits() % 6 == 0 ? static_cast<int>(limits() % 4) : -1;
+        ExpectSameAsPlain(text, limit);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// Wider ranges: three blanks at their own base counts, or four or five with a few widened.
+TEST(FastSearch, AgreesWithThePlainSearchOnLargerGeneratedTemplates) {
+    TemplateMaker maker(99);
+    for (int i = 0; i < 23; ++i) {
+        ExpectSameAsPlain(maker.make(i < 20 ? 60000 : 400000));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+const char* const LetterBaseOverAHundred =
+    "__ E's eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"
+    " and __ T's";
+
+// From six counted things on, the model also reasons over sums of random subsets of equations.
+TEST(FastSearch, AgreesWithThePlainSearchOnTemplatesWithManyBlanks) {
+    TemplateMaker maker(4242, 7, 11, 1000);
+    for (int i = 0; i < 40; ++i) {
+        ExpectSameAsPlain(maker.make(40000));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// Every combination that a model with only the equations keeps, one with many subset lanes keeps
+// too: the sums are implied by the equations and never cut a true combination.
+std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int32_t limit,
+                                          const FastModel::Tuning& tuning) {
+    const FastModel model(letters, limit, tuning);
+    std::set<std::vector<int>> solutions;
+    std::function<void(const FastModel::Domains&)> search = [&](const FastModel::Domains& d) {
+        for (int g = 0; g < model.variableCount(); ++g) {
+            const ValueSet values = d.values[static_cast<size_t>(g)];
+            if (values.size() < 2) continue;
+            values.forEach([&](int v) {
+                FastModel::Domains child = d;
+                if (model.assign(child, g, v)) search(child);
+            });
+            return;
+        }
+        std::vector<int> s;
+        for (const ValueSet& values : d.values) s.push_back(values.lowest());
+        solutions.insert(s);
+    };
+    FastModel::Domains root;
+    if (model.initialise(root)) search(root);
+    return solutions;
+}
+
+TEST(FastModel, SubsetLanesKeepEveryCombinationTheEquationsKeep) {
+    FastModel::Tuning equationsOnly;
+    equationsOnly.subsetsFrom = 1000;
+    FastModel::Tuning manySubsets;
+    manySubsets.subsetsFrom = 2;
+    manySubsets.laneBudget = 96;
+    manySubsets.widestLeftOutPercent = 0;
+    TemplateMaker maker(31337, 2, 9);
+    int solutions = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = maker.make(1e30);
+        SCOPED_TRACE(text);
+        testing::RecordingHost messages;
+        TLetterArray letters;
+        std::int32_t total = 0;
+        ParseTemplate(UpperAscii(text), letters, total, messages);
+        const auto expected = ModelSolutions(letters, total, equationsOnly);
+        EXPECT_EQ(ModelSolutions(letters, total, manySubsets), expected);
+        solutions += static_cast<int>(expected.size());
+    }
+    EXPECT_GT(solutions, 100);  // the comparison had true combinations to lose
+}
+
+// The templates whose results are known, and the small cases around the limit and the ranges.
+class FastSearchKnownTemplate : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FastSearchKnownTemplate, SameAsPlain) { ExpectSameAsPlain(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, FastSearchKnownTemplate,
+    ::testing::Values("This sentence contains _____ T's,  ____ N's and ____ vowels.",
+                      "This sentence contains __I's, __ T's and __ S's.",
+                      "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.",
+                      "This hat contains exactly ___ S's, ___ I's, and ___ E's.", "Nothing to fill here.", "",
+                      LetterBaseOverAHundred,
+                      "_ E's", "__ T's", "__ E's and __ E's", "__ A's, __ Q's and __ Z's", "__ vowels and __ consonants",
+                      "__ D's in one hundred"));
+
+TEST(FastSearch, LetterLimitRejectsAsThePlainSearchDoes) {
+    for (const char* text : {"_ E's", "__ T's", "__ N's and __ E's", "__ vowels, __ T's"}) {
+        for (int limit = 0; limit <= 4; ++limit) ExpectSameAsPlain(text, limit);
+    }
+}
+
+TEST(FastSearch, ThirdSampleHasItsOneSolution) {
+    const char* const text =
+        "Here's a program to investigate autograms.  It has __ A's,, __ B's, , __ C's, , __ D's,  and __ E's "
+        "along with lots of other letters.";
+    const Observed fast = RunOn(text, Method::Fast);
+    ASSERT_EQ(fast.solutions.size(), 1u);
+    std::vector<std::string> words;
+    for (const auto& slot : fast.solutions[0].slots) words.push_back(std::get<2>(slot));
+    EXPECT_THAT(words, ::testing::ElementsAre("", "", "NINE", "ONE", "ONE", "TWO", "THIRTEEN"));
+    EXPECT_TRUE(fast.finalExact);
+    EXPECT_EQ(fast.finalSteps, 560745083.0L);
+}
+
+TEST(FastSearch, SameMemoAsThePlainSearch) {
+    for (const char* memo : {"This sentence contains _____ T's,  ____ N's and ____ vowels.\r\n\r\n",
+                             "This hat contains exactly ___ S's, \r\n___ I's, and ___ E's.\r\n\r\n",
+                             "Nothing to fill here.\r\n"}) {
+        const auto plain = testing::SearchMemo(memo, SearchMethod::Plain);
+        const auto fast = testing::SearchMemo(memo, SearchMethod::Fast);
+        EXPECT_EQ(fast.memoText, plain.memoText);
+        EXPECT_EQ(fast.outcome.steps, plain.outcome.steps);
+        EXPECT_EQ(fast.outcome.solutions, plain.outcome.solutions);
+        EXPECT_EQ(fast.messages, plain.messages);
+    }
+}
+
+// Raised before the run, the stop flag ends it at its first call, also when nothing can be true.
+TEST(FastSearch, StopFlagRaisedBeforehandEndsAtTheFirstCall) {
+    for (const char* text : {"This sentence contains _____ T's,  ____ N's and ____ vowels.", LetterBaseOverAHundred}) {
+        for (Method method : {Method::Plain, Method::Fast}) {
+            SCOPED_TRACE(text);
+            SearchState state;
+            testing::RecordingHost messages;
+            std::int32_t total = 0;
+            ParseTemplate(UpperAscii(text), state.Letters, total, messages);
+            state.LetterLimit = total;
+            state.StopFlag = 1;
+            Observed seen;
+            ObservingHost host(state, seen);
+            if (method == Method::Plain) {
+                CombinationSearch(state, host, NumberFormat{}).SearchFrom(0);
+            } else {
+                FastSearch(state, host, NumberFormat{});
+            }
+            EXPECT_EQ(state.StepCount, StepTally(1));
+            EXPECT_EQ(state.SolutionCount, 0);
+        }
+    }
+}
+
+const char* const SixteenLetters =
+    "This sentence has __ E's, __ F's, __ G's, __ H's, __ I's, __ L's, __ N's, __ O's, __ R's, __ S's, "
+    "__ T's, __ U's, __ V's, __ W's, __ X's and __ Y's.";
+
+std::string Pangram() {
+    std::string text = "This pangram contains";
+    for (char c = 'A'; c < 'Z'; ++c) text += std::string(" __ ") + c + "'s,";
+    text.back() = ' ';
+    return text + "and __ Z's.";
+}
+
+// A stop asked for inside the event handling ends even a long run at once, with the count it has
+// reached: never past the full count, never going back.
+TEST(FastSearch, StopInsideEventsEndsALongRun) {
+    for (const std::string text : {std::string(SixteenLetters), Pangram()}) {
+        SCOPED_TRACE(text);
+        const StepTally all = CallsOf(text);
+        EXPECT_FALSE(all.exact());
+        const Observed fast = RunOn(text, Method::Fast, -1, [](SearchState& state) { state.StopFlag = 1; });
+        EXPECT_EQ(fast.events, 1);
+        EXPECT_LT(fast.finalSteps, all.value());
+        EXPECT_TRUE(std::is_sorted(fast.progressSteps.begin(), fast.progressSteps.end()));
+        for (long double steps : fast.progressSteps) EXPECT_LE(steps, fast.finalSteps);
+    }
+    EXPECT_GT(CallsOf(Pangram()).value(), 5.9e51L);
+    EXPECT_LT(CallsOf(Pangram()).value(), 6.0e51L);
+}
+
+// Each solution a stopped run reports is one the whole run reports, with the same count.
+TEST(FastSearch, StoppedRunKeepsTheSolutionsSoFar) {
+    const char* const text = "This sentence contains _____ T's,  ____ N's and ____ vowels.";
+    const Observed whole = RunOn(text, Method::Fast);
+    ASSERT_EQ(whole.solutions.size(), 2u);
+    const Observed stopped = RunOn(text, Method::Fast, -1, {}, [](SearchState& state) { state.StopFlag = 1; });
+    ASSERT_EQ(stopped.solutions.size(), 1u);
+    EXPECT_EQ(stopped.solutions[0], whole.solutions[0]);
+    EXPECT_GE(stopped.finalSteps, whole.solutions[0].steps);
+    EXPECT_LT(stopped.finalSteps, whole.finalSteps);
+}
+
+// Slices of the first active slot's range, searched one by one, make up the whole search.
+TEST(FastSearchSlice, SlicesAddUpToTheWholeRun) {
+    const char* const text = "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.";
+    const Observed whole = RunOn(text, Method::Fast);
+    std::vector<Observed::Solution> solutions;
+    StepTally steps;
+    for (const auto& [lo, hi] : std::vector<std::pair<int, int>>{{0, 20}, {21, 24}, {25, 25}, {26, 100}}) {
+        SearchState state;
+        testing::RecordingHost messages;
+        std::int32_t total = 0;
+        ParseTemplate(UpperAscii(text), state.Letters, total, messages);
+        state.LetterLimit = std::min<std::int32_t>(total, 11 * static_cast<std::int32_t>(state.Letters.size()));
+        Observed part;
+        ObservingHost host(state, part);
+        FastSearchSlice(state, host, NumberFormat{}, lo, hi);
+        for (Observed::Solution s : part.solutions) {
+            s.number = static_cast<int>(solutions.size()) + 1;
+            s.steps = 0;
+            solutions.push_back(s);
+        }
+        steps.add(state.StepCount);
+    }
+    std::vector<Observed::Solution> expected = whole.solutions;
+    for (Observed::Solution& s : expected) s.steps = 0;
+    EXPECT_EQ(solutions, expected);
+    EXPECT_EQ(steps.value(), whole.finalSteps);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,115 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "combination_search.h"
+#include "fast_search.h"
+#include "number_words.h"
+#include "parallel_search.h"
+#include "template_parser.h"
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+// What the host sees of a run: each solution's values with the counts shown beside it.
+struct Seen {
+    std::vector<std::vector<int>> values;
+    std::vector<int> numbers;
+    std::vector<long double> steps;
+    long double finalSteps = 0;
+    int eventCalls = 0;
+    std::thread::id solutionThread;
+    bool allOnCallerThread = true;
+    bool operator==(const Seen& o) const {
+        return values == o.values && numbers == o.numbers && steps == o.steps &&
+               finalSteps == o.finalSteps;
+    }
+};
+
+class SeeingHost final : public SearchHost {
+public:
+    SeeingHost(SearchState& state, Seen& seen) : state_(state), seen_(seen) {}
+    std::function<void()> onEvents;
+    void showProgress(std::string_view) override { onCaller(); }
+    void processPendingEvents() override {
+        onCaller();
+        ++seen_.eventCalls;
+        if (onEvents) onEvents();
+    }
+    void acceptSolution(const TLetterArray& letters) override {
+        onCaller();
+        std::vector<int> v;
+        for (const TLetterrec& r : letters) v.push_back(r.active() ? r.Value : -1);
+        seen_.values.push_back(v);
+        seen_.numbers.push_back(state_.SolutionCount);
+        seen_.steps.push_back(state_.StepCount.value());
+    }
+
+private:
+    void onCaller() {
+        if (std::this_thread::get_id() != caller_) seen_.allOnCallerThread = false;
+    }
+    SearchState& state_;
+    Seen& seen_;
+    std::thread::id caller_ = std::this_thread::get_id();
+};
+
+// jobs == 0 runs the one-thread fast search.
+Seen Search(const std::string& text, int jobs, const std::function<void(SearchState&)>& onEvents = {}) {
+    SearchState state;
+    testing::RecordingHost messages;
+    std::int32_t total = 0;
+    ParseTemplate(UpperAscii(text), state.Letters, total, messages);
+    state.LetterTotal = total;
+    state.LetterLimit = std::min<std::int32_t>(total, static_cast<std::int32_t>(11 * state.Letters.size()));
+    Seen seen;
+    SeeingHost host(state, seen);
+    if (onEvents) host.onEvents = [&] { onEvents(state); };
+    if (jobs == 0)
+        FastSearch(state, host, NumberFormat{});
+    else
+        ParallelFastSearch(state, host, NumberFormat{}, jobs);
+    seen.finalSteps = state.StepCount.value();
+    return seen;
+}
+
+class ParallelSearchTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ParallelSearchTest, SameSolutionsOrderAndCountsForAnyNumberOfThreads) {
+    const Seen alone = Search(GetParam(), 0);
+    for (int jobs : {1, 2, 3, 8}) {
+        const Seen together = Search(GetParam(), jobs);
+        EXPECT_EQ(together, alone) << "jobs " << jobs;
+        EXPECT_TRUE(together.allOnCallerThread) << "jobs " << jobs;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, ParallelSearchTest,
+    ::testing::Values("This sentence contains _____ T's,  ____ N's and ____ vowels.",
+                      "This sentence contains __I's, __ T's and __ S's.",
+                      "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.",
+                      "Here's a program to investigate autograms.  It has __ A's,, __ B's, , __ C's, , "
+                      "__ D's,  and __ E's along with lots of other letters.",
+                      "This sentence has __ E's, __ F's, __ G's, __ H's, __ I's, __ N's, __ O's, __ R's, "
+                      "__ S's and __ T's.",
+                      "No blank at all.", "__ E's eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"
+                      "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"));
+
+TEST(ParallelSearch, StopReachesEveryThread) {
+    std::string hard = "__ vowels, __ consonants";
+    for (char c : std::string("EFGHILNORSTUVWXY")) hard += std::string(", __ ") + c + "'s";
+    const Seen seen = Search(hard, 4, [](SearchState& s) { s.StopFlag = 1; });
+    EXPECT_GE(seen.eventCalls, 1);
+    // The run ended early: far fewer steps than the whole enumeration.
+    SearchState state;
+    testing::RecordingHost messages;
+    std::int32_t total = 0;
+    ParseTemplate(UpperAscii(hard), state.Letters, total, messages);
+    EXPECT_LT(seen.finalSteps, CallsFrom(state.Letters, 0).value());
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "json_text.h"
 
 #include <charconv>
+#include <limits>
 
 namespace quorvel::cli {
 
@@ -97,8 +98,14 @@ std::string JsonString(std::string_view bytes) {
 std::string JsonSteps(const StepTally& steps) {
     if (steps.exact()) return std::to_string(steps.exactValue());
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer,
-                                      static_cast<double>(steps.value()), std::chars_format::scientific);
+    const long double value = steps.value();
+    // Templates with hundreds of blanks count past the range of a double ("inf" is no JSON); such
+    // counts keep the long double's own exponent.
+    const auto result =
+        value <= std::numeric_limits<double>::max()
+            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                            std::chars_format::scientific)
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     return std::string(buffer, result.ptr);
 }
 

@@ -1,5 +1,7 @@
 #include "combination_search.h"
 
+#include <array>
+
 #include "number_words.h"
 
 namespace quorvel {
@@ -37,11 +39,34 @@ StepTally CallsFrom(const TLetterArray& Letters, int k) {
 }
 
 bool EvaluateCombination(TLetterArray& Letters, std::int32_t LetterLimit) {
+    // One pass over the words and a lookup per slot give every slot's CountInWords, in time linear
+    // in the number of slots (a template with hundreds of blanks would otherwise spend most of a
+    // run recounting the same words). The letter classes hold only A to Z.
+    std::array<int, 256> inWords{};
+    for (const TLetterrec& s : Letters)
+        if (s.active())
+            for (char c : s.Word) ++inWords[static_cast<unsigned char>(c)];
+    int vowelsInWords = 0;
+    int consonantsInWords = 0;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        if (Vowels.contains(c)) vowelsInWords += inWords[static_cast<unsigned char>(c)];
+        if (Consonants.contains(c)) consonantsInWords += inWords[static_cast<unsigned char>(c)];
+    }
+    auto countInWords = [&](const TLetterrec& r) {
+        switch (r.Letter) {
+            case InactiveMarker: return 0;
+            case VowelMarker: return vowelsInWords;
+            case ConsonantMarker: return consonantsInWords;
+            default: return inWords[static_cast<unsigned char>(r.Letter)];
+        }
+    };
+
     const int last = static_cast<int>(Letters.size()) - 1;
     int lastInWords = 0;
     for (int i = 0; i <= last; ++i) {
-        const int c = CountInWords(Letters, i);
-        Letters[static_cast<size_t>(i)].Total = Letters[static_cast<size_t>(i)].BaseCount + c;
+        TLetterrec& r = Letters[static_cast<size_t>(i)];
+        const int c = countInWords(r);
+        r.Total = r.BaseCount + c;
         if (i == last) lastInWords = c;
     }
     if (lastInWords > LetterLimit) return false;

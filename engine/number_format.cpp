@@ -34,9 +34,10 @@ std::string FormatNumber(long double value, int decimals, const NumberFormat& fo
     const long double whole = std::floor(scaled);
     scaled = (scaled - whole >= 0.5L - 1e-9L) ? whole + 1.0L : whole;
 
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%.0Lf", scaled);
-    std::string digits = buffer;
+    // Step counts of templates with hundreds of blanks run to a thousand digits and more.
+    const int length = std::snprintf(nullptr, 0, "%.0Lf", scaled);
+    std::string digits(static_cast<size_t>(length > 0 ? length : 0), '0');
+    std::snprintf(digits.data(), digits.size() + 1, "%.0Lf", scaled);
     if (decimals > 0) {
         if (digits.size() <= static_cast<size_t>(decimals))
             digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');

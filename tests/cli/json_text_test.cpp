@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "json_text.h"
@@ -49,6 +50,10 @@ TEST(JsonNumbers, StepsAreIntegersWhileExactThenExponentForm) {
     wrapped.increment();
     EXPECT_EQ(JsonSteps(wrapped), "1.8446744073709552e+19");
     EXPECT_EQ(JsonSteps(StepTally::Huge(5.9e51L)), "5.9e+51");
+    // Past the range of a double: a 964-blank template counts about 2.6e1202 steps.
+    const std::string huge = JsonSteps(StepTally::Huge(std::ldexp(1.0L, 4000)));
+    EXPECT_EQ(huge.substr(0, 5), "1.318") << huge;
+    EXPECT_TRUE(huge.ends_with("e+1204")) << huge;
 }
 
 TEST(JsonNumbers, SecondsHaveThreeDecimalsAndAPoint) {

@@ -109,5 +109,26 @@ TEST(EvaluateCombination, LetterLimitRejectsOtherwiseTrueCombinations) {
     EXPECT_FALSE(EvaluateCombination(letters, 99));
 }
 
+// The evaluation counts the words once for all slots; each Total must still be the slot's own
+// CountInWords, for every kind of slot and with a letter counted by two blanks.
+TEST(EvaluateCombination, TotalsAreBaseCountPlusCountInWords) {
+    testing::RecordingHost host;
+    TLetterArray letters;
+    std::int32_t total = 0;
+    ParseTemplate(UpperAscii("__ a's, __ vowels, __ 'I's, ___ consonants, __ E's, __ E's, __ Q's"),
+                  letters, total, host);
+    ASSERT_EQ(letters.size(), 7u);
+    for (int v = 0; v <= MaxNumber; v += 7) {
+        for (size_t i = 0; i < letters.size(); ++i) {
+            letters[i].Value = (v + 13 * static_cast<int>(i)) % (MaxNumber + 1);
+            letters[i].Word = NumberWords[static_cast<size_t>(letters[i].Value)];
+        }
+        EvaluateCombination(letters, total);
+        for (size_t i = 0; i < letters.size(); ++i)
+            EXPECT_EQ(letters[i].Total, letters[i].BaseCount + CountInWords(letters, static_cast<int>(i)))
+                << "slot " << i << " at " << v;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

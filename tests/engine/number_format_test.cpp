@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "number_format.h"
 
 namespace quorvel {
@@ -50,6 +52,17 @@ TEST(StepTally, MovesToAFloatInsteadOfWrapping) {
     EXPECT_FALSE(big.exact());
     EXPECT_EQ(big.value(), 1208925819614629174706176.0L);
     EXPECT_EQ(FormatSteps(big, UnitedStates), "1,208,925,819,614,629,174,706,176");
+}
+
+// A template with a few hundred blanks has a step count of more than a thousand digits (the fast
+// search adds whole subtrees); every digit is shown.
+TEST(NumberFormat, EveryDigitOfAHugeCount) {
+    const std::string twoTo700 = FormatSteps(StepTally::Huge(std::ldexp(1.0L, 700)), NoGrouping);
+    EXPECT_EQ(twoTo700.size(), 211u);
+    EXPECT_EQ(twoTo700.substr(0, 17), "52601359015483735");
+    const std::string grouped = FormatSteps(StepTally::Huge(std::ldexp(1.0L, 4000)), UnitedStates);
+    EXPECT_EQ(grouped.size(), 1205u + 401u);  // 2^4000 has 1,205 digits
+    EXPECT_EQ(grouped.substr(0, 6), "13,182");
 }
 
 TEST(StepTally, AddReportsPassingAProgressPoint) {

@@ -8,6 +8,7 @@ namespace quorvel {
 namespace {
 
 using testing::SearchMemo;
+using namespace std::string_literals;
 
 const std::string Stars30(30, '*');
 const std::string Sentence = "This sentence contains _____ T's,  ____ N's and ____ vowels.";
@@ -71,17 +72,63 @@ TEST(SearchCommand, FirstLineIsNeverTheSeparator) {
     EXPECT_THAT(run.sentences, ::testing::ElementsAre(" one T's ", " two T's "));
 }
 
-TEST(SearchCommand, TheUsersSentenceIsNeverChanged) {
-    for (const std::string memo : {std::string(Stars30), Stars30 + "\r\n" + Stars30 + "\r\n",
-                                   "\r\nSolution 1:\r\n\r\nx\r\n" + Stars30 + "\r\n"}) {
-        const auto run = SearchMemo(memo);
-        TextMemo before(memo);
-        TextMemo after(run.memoText);
-        // Line 0 is always sentence, so it survives whatever follows.
-        ASSERT_GE(after.count(), 1);
-        EXPECT_EQ(after.line(0), before.line(0)) << memo;
+struct KeepCase {
+    const char* name;
+    std::string memo;
+};
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchCommandKeepsTextTest : public ::testing::TestWithParam<KeepCase> {};
+
+// A run deletes only the lines from the separator down: every line above it comes through
+// unchanged (line 0 always does), and below them stand exactly the new separator, an empty line and
+// one five-line block per solution.
+TEST_P(SearchCommandKeepsTextTest, OnlyLinesFromTheSeparatorDownChange) {
+    const TextMemo before(GetParam().memo);
+    const auto run = SearchMemo(GetParam().memo);
+    const TextMemo after(run.memoText);
+
+    int kept = 1;
+    while (kept < before.count() && before.line(kept).find("********") == std::string::npos) ++kept;
+    kept = std::min(kept, before.count());
+    ASSERT_EQ(after.count(), kept + 2 + 5 * run.outcome.solutions);
+    for (int i = 0; i < kept; ++i) ASSERT_EQ(after.line(i), before.line(i)) << "line " << i;
+    EXPECT_EQ(after.line(kept), Stars30);
+    EXPECT_EQ(after.line(kept + 1), "");
+    ASSERT_EQ(run.sentences.size(), static_cast<size_t>(run.outcome.solutions));
+    for (int n = 0; n < run.outcome.solutions; ++n) {
+        const int at = kept + 2 + 5 * n;
+        EXPECT_EQ(after.line(at), "");
+        EXPECT_EQ(after.line(at + 1), "Solution " + std::to_string(n + 1) + ":");
+        EXPECT_EQ(after.line(at + 2), "");
+        EXPECT_EQ(after.line(at + 3), run.sentences[static_cast<size_t>(n)]);
+        EXPECT_EQ(after.line(at + 4), Stars30);
     }
 }
+
+std::string Megabytes(int n) {
+    std::string text = "Here are ___ T's\r\n";
+    while (text.size() < static_cast<size_t>(n) << 20) text += "lorem ipsum dolor sic amen\r\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memos, SearchCommandKeepsTextTest,
+    ::testing::Values(
+        KeepCase{"only_a_separator", Stars30},
+        KeepCase{"only_separators", Stars30 + "\r\n" + Stars30 + "\r\n"},
+        KeepCase{"only_old_solution_blocks",
+                 "\r\nSolution 1:\r\n\r\nx\r\n" + Stars30 + "\r\n\r\nSolution 2:\r\n\r\ny\r\n" + Stars30 + "\r\n"},
+        KeepCase{"separator_on_the_first_line", "******** ___ T's\r\nmore words\r\n"},
+        KeepCase{"separator_on_the_first_two_lines", Stars30 + "\r\n" + Stars30 + "\r\nold help\r\n"},
+        KeepCase{"empty_lines_then_separator", "\r\n\r\n" + Stars30 + "\r\nold\r\n"},
+        KeepCase{"a_megabyte_as_sentence", Megabytes(1)},
+        KeepCase{"megabytes_below_the_separator", "___ T's\r\n\r\n" + Stars30 + "\r\n" + Megabytes(2)},
+        KeepCase{"nul_bytes", "a\0b ___ T's\0\r\n\0\r\n"s + Stars30 + "\r\nold\0"s},
+        KeepCase{"invalid_utf8", "\xff\xfe\xc3( ___ E's \xc3\r\n\x80\r\n" + Stars30 + "\r\n\xff"},
+        KeepCase{"lone_cr_and_lf_ends", "__ T's\r\rsecond\n\n" + Stars30 + "\rold"},
+        KeepCase{"unended_last_line", "___ T's"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchCommand, ClassCountAboveAHundredSearchesNothing) {
     const auto run = SearchMemo("__ vowels " + std::string(120, 'o') + "\r\n\r\n");

@@ -1,0 +1,104 @@
+// How long a search goes without letting the window handle its events. The window calls
+// processPendingEvents from inside the search; while the search computes between two calls, the
+// window cannot repaint or hear the Stop button. (The window's own test of this comes with the
+// window.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "number_words.h"
+#include "search_command.h"
+
+namespace quorvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// Records the time and step count of every event pause and raises the stop flag once the run is
+// long enough: after `stopAfterCalls` pauses, or after `stopAfter` of running.
+class PauseTimingHost final : public CommandHost {
+public:
+    PauseTimingHost(SearchState& state, int stopAfterCalls, Clock::duration stopAfter)
+        : state_(state), stopAfterCalls_(stopAfterCalls), stopAfter_(stopAfter) {}
+
+    std::vector<Clock::time_point> pauses;
+    std::vector<StepTally> stepsAtPause;
+
+    void start() { started_ = Clock::now(); }
+    void showMessage(std::string_view) override {}
+    void showProgress(std::string_view) override {}
+    void processPendingEvents() override {
+        const Clock::time_point now = Clock::now();
+        pauses.push_back(now);
+        stepsAtPause.push_back(state_.StepCount);
+        if (static_cast<int>(pauses.size()) >= stopAfterCalls_ || now - started_ >= stopAfter_)
+            state_.StopFlag = 1;
+    }
+    double clockSeconds() override { return 0.0; }
+
+    // The longest stretch without a pause, counting from the start of the run to the first pause
+    // and from the last pause to the end of the run (which a stop request ends).
+    Milliseconds longestGap(Clock::time_point ended) const {
+        Milliseconds longest{0};
+        Clock::time_point previous = started_;
+        for (const Clock::time_point t : pauses) {
+            longest = std::max<Milliseconds>(longest, t - previous);
+            previous = t;
+        }
+        return std::max<Milliseconds>(longest, ended - previous);
+    }
+
+private:
+    SearchState& state_;
+    int stopAfterCalls_;
+    Clock::duration stopAfter_;
+    Clock::time_point started_;
+};
+
+// Loaded CI machines stretch every interval; what this catches is a search that stops pausing
+// (a gap of seconds), not a slow machine.
+constexpr Milliseconds GapBound{250};
+
+std::string PangramTemplate() {
+    std::string text = "This pangram contains";
+    for (char c = 'A'; c <= 'Z'; ++c) text += std::string(" __ ") + c + "'s,";
+    return text + " and that is all.\r\n\r\n";
+}
+
+TEST(EventPauses, PlainSearchPausesEvery65536Steps) {
+    TextMemo memo("Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.\r\n\r\n");
+    SearchState state;
+    PauseTimingHost host(state, 5, std::chrono::hours(1));
+    host.start();
+    const SearchOutcome outcome = RunSearchCommand(memo, state, host, NumberFormat{}, SearchMethod::Plain);
+    const Milliseconds gap = host.longestGap(Clock::now());
+    EXPECT_TRUE(outcome.stopped);
+    ASSERT_EQ(host.stepsAtPause.size(), 5u);
+    for (size_t i = 0; i < host.stepsAtPause.size(); ++i)
+        EXPECT_EQ(host.stepsAtPause[i], StepTally(65536 * (i + 1))) << "pause " << i;
+    std::printf("plain search: longest time without an event pause %.1f ms\n", gap.count());
+    RecordProperty("longest_gap_ms", static_cast<int>(gap.count()));
+}
+
+TEST(EventPauses, FastSearchPausesWithinMilliseconds) {
+    TextMemo memo(PangramTemplate());
+    SearchState state;
+    PauseTimingHost host(state, 1 << 30, std::chrono::seconds(1));
+    host.start();
+    const SearchOutcome outcome = RunSearchCommand(memo, state, host, NumberFormat{}, SearchMethod::Fast);
+    const Milliseconds gap = host.longestGap(Clock::now());
+    // Whether the run ended by itself or by the stop request after a second, the gaps cover all of
+    // it: from the start to the first pause, between pauses, and from the last pause to the end.
+    EXPECT_TRUE(outcome.searched);
+    EXPECT_LT(gap, GapBound) << "longest time without an event pause: " << gap.count() << " ms over "
+                             << host.pauses.size() << " pauses";
+    std::printf("fast search: %zu pauses, longest time without one %.1f ms\n", host.pauses.size(),
+                gap.count());
+    RecordProperty("longest_gap_ms", static_cast<int>(gap.count()));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -15,7 +15,7 @@ namespace quorvel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto EventInterval = std::chrono::milliseconds(50);
+constexpr auto EventInterval = std::chrono::milliseconds(30);
 constexpr unsigned ClockCheckMask = 31;  // read the clock once per 32 propagations
 constexpr size_t PartsPerSlot = 4;       // parts of the open slot's values, searched one at a time,
 constexpr size_t FewestPerPart = 4;      // but each with this many values at least

@@ -20,6 +20,11 @@ public:
     virtual int count() const = 0;
     virtual std::string line(int i) const = 0;
     virtual void deleteLine(int i) = 0;
+    // Deletes the lines from `first` to the last, as deleting them one at a time from the last
+    // up would; a memo that can cut its text in one go does so.
+    virtual void deleteLinesFrom(int first) {
+        for (int i = count() - 1; i >= first && i >= 0; --i) deleteLine(i);
+    }
     virtual void append(std::string_view s) = 0;
     virtual std::string text() const = 0;
     virtual void clear() = 0;

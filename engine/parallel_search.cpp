@@ -18,7 +18,7 @@ namespace {
 // Enough parts that a thread that drew an easy part soon takes another, few enough that each part
 // is still worth a thread's start-up.
 constexpr int PartsPerThread = 4;
-constexpr auto EventInterval = std::chrono::milliseconds(50);
+constexpr auto EventInterval = std::chrono::milliseconds(30);
 
 struct FoundSolution {
     TLetterArray letters;

@@ -61,7 +61,7 @@ SearchOutcome RunSearchCommand(MemoLines& memo, SearchState& state, CommandHost&
     // Everything from the separator down is old output or help text. A separator right below a
     // one-line sentence is cut too, so a second run does not take the first run's output in.
     const int separator = FindSeparator(memo);
-    for (int i = memo.count() - 1; i >= separator && separator >= 1; --i) memo.deleteLine(i);
+    if (separator >= 1 && separator < memo.count()) memo.deleteLinesFrom(separator);
 
     const std::string T = BuildTemplateText(memo);
 

@@ -25,9 +25,12 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TMemo::forgetRowsFrom(int block) const {
+    cachedBlock_ = -1;  // its text may have changed too
     if (block >= nextBlock_) return;
-    const auto first = std::find_if(rows_.begin(), rows_.end(),
-                                    [block](const Row& r) { return r.block >= block; });
+    // Rows are in paragraph order, so the cut is found by halving: deleting line after line from
+    // the end of a long memo stays linear.
+    const auto first = std::lower_bound(rows_.begin(), rows_.end(), block,
+                                        [](const Row& r, int b) { return r.block < b; });
     rows_.erase(first, rows_.end());
     nextBlock_ = std::max(0, block);
 }
@@ -90,8 +93,13 @@ int TMemo::count() const {
 std::string TMemo::line(int i) const {
     const Row* row = rowAt(i);
     if (!row) return {};
-    const QTextBlock block = document()->findBlockByNumber(row->block);
-    return ToUtf8(block.text().mid(row->start, row->length));
+    // Rows are read one after another; copying a long paragraph's text once, not once per row,
+    // keeps reading every row of it linear.
+    if (cachedBlock_ != row->block) {
+        cachedText_ = document()->findBlockByNumber(row->block).text();
+        cachedBlock_ = row->block;
+    }
+    return ToUtf8(cachedText_.mid(row->start, row->length));
 }
 
 void TMemo::deleteLine(int i) {
@@ -104,6 +112,17 @@ void TMemo::deleteLine(int i) {
     QTextCursor cursor(document());
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void TMemo::deleteLinesFrom(int first) {
+    // Deleting the rows from the last up leaves the text that stands before the first of them.
+    const Row* row = rowAt(first);
+    if (!row) return;
+    const QTextBlock block = document()->findBlockByNumber(row->block);
+    QTextCursor cursor(document());
+    cursor.setPosition(block.position() + row->start);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 

@@ -32,6 +32,7 @@ public:
     int count() const override;
     std::string line(int i) const override;
     void deleteLine(int i) override;
+    void deleteLinesFrom(int first) override;
     void append(std::string_view s) override;
     std::string text() const override;
     void clear() override;
@@ -77,6 +78,8 @@ private:
     mutable int nextBlock_ = 0;  // first paragraph not yet in rows_
     mutable qreal laidOutWidth_ = -1;
     mutable int laidOutWrap_ = -1;
+    mutable int cachedBlock_ = -1;  // the paragraph whose text cachedText_ holds
+    mutable QString cachedText_;
 };
 
 }  // namespace quorvel

@@ -61,6 +61,18 @@ TEST(TextMemo, DeleteRemovesTheLineWithItsBreak) {
     EXPECT_EQ(memo.count(), 0);
 }
 
+TEST(TextMemo, DeletingFromALineEqualsDeletingEachFromTheLast) {
+    for (const char* text : {"a\r\nb\r\nc", "a\r\nb\r\n", "a\r\n\r\n", "only", ""}) {
+        const int rows = TextMemo(text).count();
+        for (int first = 0; first <= rows; ++first) {
+            TextMemo oneByOne(text), inOneGo(text);
+            for (int i = oneByOne.count() - 1; i >= first; --i) oneByOne.deleteLine(i);
+            inOneGo.deleteLinesFrom(first);
+            EXPECT_EQ(inOneGo.text(), oneByOne.text()) << text << " from line " << first;
+        }
+    }
+}
+
 TEST(TextMemo, ClearEmpties) {
     TextMemo memo("a\r\nb\r\n");
     memo.clear();

@@ -57,6 +57,24 @@ TEST_F(MemoTest, WrappedParagraphIsSeveralLinesThatJoinBack) {
     EXPECT_THAT(LinesOf(memo), ElementsAre(LongParagraph, "short"));
 }
 
+// Cutting the memo from a row in one go leaves what deleting the rows one by one, from the last
+// up, leaves: also from a row that word wrap made, and before or after a final break.
+TEST_F(MemoTest, DeletingFromALineEqualsDeletingEachFromTheLast) {
+    for (const std::string& text : {LongParagraph + "\r\nshort\r\n\r\ntail", LongParagraph + "\r\n",
+                                    std::string("a\r\nb\r\n"), std::string("only")}) {
+        memo.SetText(text);
+        const int rows = memo.count();
+        for (int first = 0; first <= rows; ++first) {
+            memo.SetText(text);
+            for (int i = memo.count() - 1; i >= first; --i) memo.deleteLine(i);
+            const std::string oneByOne = memo.text();
+            memo.SetText(text);
+            memo.deleteLinesFrom(first);
+            EXPECT_EQ(memo.text(), oneByOne) << text << " from row " << first;
+        }
+    }
+}
+
 TEST_F(MemoTest, CountLeavesOutTheEmptyLineAfterAFinalBreak) {
     const struct { const char* text; int count; } cases[] = {
         {"", 0}, {"a", 1}, {"a\r\n", 1}, {"a\r\n\r\n", 2}, {"\r\n", 1}, {"a\r\nb", 2}, {"a\nb\rc", 3},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "number_words.h"
+#include "quiet_host.h"
 #include "search_command.h"
 #include "solution_renderer.h"
 #include "template_parser.h"
@@ -14,13 +15,7 @@ namespace {
 
 constexpr size_t Megabyte = 1 << 20;
 
-class QuietHost final : public quorvel::CommandHost {
-public:
-    void showMessage(std::string_view) override {}
-    void showProgress(std::string_view) override {}
-    void processPendingEvents() override {}
-    double clockSeconds() override { return 0.0; }
-};
+using quorvel::bench::QuietHost;
 
 // "This memo has ____ T's" is true for three (the T of "This", of "T's" and of "three"); the filler
 // holds no T, so it stays the only solution however long the memo is.

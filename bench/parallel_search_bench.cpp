@@ -3,17 +3,12 @@
 
 #include <thread>
 
+#include "quiet_host.h"
 #include "search_command.h"
 
 namespace {
 
-class QuietHost final : public quorvel::CommandHost {
-public:
-    void showMessage(std::string_view) override {}
-    void showProgress(std::string_view) override {}
-    void processPendingEvents() override {}
-    double clockSeconds() override { return 0.0; }
-};
+using quorvel::bench::QuietHost;
 
 const char* const TenLetters =
     "This sentence has __ E's, __ F's, __ G's, __ H's, __ I's, __ N's, __ O's, __ R's, __ S's and "

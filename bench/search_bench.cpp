@@ -2,17 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include "combination_search.h"
+#include "quiet_host.h"
 #include "search_command.h"
 
 namespace {
 
-class QuietHost final : public quorvel::CommandHost {
-public:
-    void showMessage(std::string_view) override {}
-    void showProgress(std::string_view) override {}
-    void processPendingEvents() override {}
-    double clockSeconds() override { return 0.0; }
-};
+using quorvel::bench::QuietHost;
 
 void RunTemplate(benchmark::State& bench, const char* memoText, quorvel::SearchMethod method) {
     long double steps = 0;

@@ -7,17 +7,12 @@
 #include <string>
 
 #include "memo.h"
+#include "quiet_host.h"
 #include "search_command.h"
 
 namespace {
 
-class QuietHost final : public quorvel::CommandHost {
-public:
-    void showMessage(std::string_view) override {}
-    void showProgress(std::string_view) override {}
-    void processPendingEvents() override {}
-    double clockSeconds() override { return 0.0; }
-};
+using quorvel::bench::QuietHost;
 
 const std::string Sentence = "This memo has ____ T's.";  // true for three, the only solution
 

@@ -116,7 +116,8 @@ void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat
     }
 
     Parts shared;
-    const int partCount = std::min(range.width(), jobs * PartsPerThread);
+    const int partCount = static_cast<int>(
+        std::min<long long>(range.width(), static_cast<long long>(jobs) * PartsPerThread));
     for (int i = 0; i < partCount; ++i) {
         Part part;
         part.lo = range.lo + static_cast<int>(static_cast<long long>(range.width()) * i / partCount);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "combination_search.h"
@@ -79,7 +80,7 @@ class ParallelSearchTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ParallelSearchTest, SameSolutionsOrderAndCountsForAnyNumberOfThreads) {
     const Seen alone = Search(GetParam(), 0);
-    for (int jobs : {1, 2, 3, 8}) {
+    for (int jobs : {1, 2, 3, 8, std::numeric_limits<int>::max()}) {
         const Seen together = Search(GetParam(), jobs);
         EXPECT_EQ(together, alone) << "jobs " << jobs;
         EXPECT_TRUE(together.allOnCallerThread) << "jobs " << jobs;

@@ -5,6 +5,7 @@
 #   scripts/test.sh --quick  the debug build's tests only
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# deps.sh installs the missing Debian packages (apt-get, as root or through sudo).
 source scripts/deps.sh
 quorvel_ensure_packages "${QUORVEL_BUILD_PACKAGES[@]}" "${QUORVEL_TEST_PACKAGES[@]}"
 

@@ -220,16 +220,8 @@ TEST_F(FormTest, PictureIsTheDecodedPuzzle) {
     EXPECT_EQ(form.Image1->Picture().size(), QSize(350, 434));
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::optional<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened = url; }
-};
-
 TEST_F(FormTest, FooterClickOpensTheProjectPage) {
-    UrlRecorder browser;
+    testing::UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
     QTest::mouseClick(form.StaticText1, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -257,4 +249,3 @@ TEST_F(FormTest, EscWhileIdleDoesNothing) {
 }  // namespace
 }  // namespace quorvel
 
-#include "form_test.moc"

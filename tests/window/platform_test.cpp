@@ -124,17 +124,8 @@ TEST(Clock, ReadsTheLocalTimeInMilliseconds) {
     EXPECT_NEAR(before - localOffset, QDateTime::currentSecsSinceEpoch(), 5.0);
 }
 
-// Stands in for the browser.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::optional<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened = url; }
-};
-
 TEST(WebAddress, IsHandedToTheDesktop) {
-    UrlRecorder browser;
+    testing::UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
     OpenWebAddress("https://quorvel.example.org/page");
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -145,4 +136,3 @@ TEST(WebAddress, IsHandedToTheDesktop) {
 }  // namespace
 }  // namespace quorvel
 
-#include "platform_test.moc"

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QObject>
+#include <QUrl>
 #include <QTest>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,5 +53,14 @@ inline std::vector<std::string> HardLines(const std::string& text) {
     TextMemo memo(text);
     return LinesOf(memo);
 }
+
+// Stands in for the browser: QDesktopServices hands it the address a click asks to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened = url; }
+};
 
 }  // namespace quorvel::testing

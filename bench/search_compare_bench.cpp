@@ -76,7 +76,7 @@ void Prepare(const std::string& text, SearchState& state) {
     std::int32_t total = 0;
     quorvel::ParseTemplate(quorvel::UpperAscii(text), state.Letters, total, messages);
     state.LetterTotal = total;
-    state.LetterLimit = std::min<std::int32_t>(total, 11 * static_cast<std::int32_t>(state.Letters.size()));
+    state.LetterLimit = quorvel::LetterLimitFor(state.Letters, total);
 }
 
 int Blanks(const std::string& text) {

@@ -76,8 +76,7 @@ SearchOutcome RunSearchCommand(MemoLines& memo, SearchState& state, CommandHost&
     SearchOutcome outcome;
     outcome.searched = ParseTemplate(T, state.Letters, state.LetterTotal, host);
     state.SolutionCount = 0;
-    const std::int32_t wide = static_cast<std::int32_t>(11 * state.Letters.size());
-    state.LetterLimit = state.LetterTotal < wide ? state.LetterTotal : wide;
+    state.LetterLimit = LetterLimitFor(state.Letters, state.LetterTotal);
     state.StepCount = StepTally();
     const double started = host.clockSeconds();
 

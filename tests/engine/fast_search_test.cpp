@@ -73,8 +73,7 @@ Observed RunOn(std::string_view text, Method method, int letterLimit = -1,
     const bool goAhead = ParseTemplate(UpperAscii(text), state.Letters, total, messages);
     EXPECT_TRUE(goAhead) << text;
     state.LetterTotal = total;
-    const auto cap = static_cast<std::int32_t>(11 * state.Letters.size());
-    state.LetterLimit = letterLimit >= 0 ? letterLimit : std::min(total, cap);
+    state.LetterLimit = letterLimit >= 0 ? letterLimit : LetterLimitFor(state.Letters, total);
     Observed seen;
     ObservingHost host(state, seen);
     if (onEvents) host.onEvents = [&] { onEvents(state); };
@@ -409,7 +408,7 @@ TEST(FastSearchSlice, SlicesAddUpToTheWholeRun) {
         testing::RecordingHost messages;
         std::int32_t total = 0;
         ParseTemplate(UpperAscii(text), state.Letters, total, messages);
-        state.LetterLimit = std::min<std::int32_t>(total, 11 * static_cast<std::int32_t>(state.Letters.size()));
+        state.LetterLimit = LetterLimitFor(state.Letters, total);
         Observed part;
         ObservingHost host(state, part);
         FastSearchSlice(state, host, NumberFormat{}, lo, hi);

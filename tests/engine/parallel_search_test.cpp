@@ -64,7 +64,7 @@ Seen Search(const std::string& text, int jobs, const std::function<void(SearchSt
     std::int32_t total = 0;
     ParseTemplate(UpperAscii(text), state.Letters, total, messages);
     state.LetterTotal = total;
-    state.LetterLimit = std::min<std::int32_t>(total, static_cast<std::int32_t>(11 * state.Letters.size()));
+    state.LetterLimit = LetterLimitFor(state.Letters, total);
     Seen seen;
     SeeingHost host(state, seen);
     if (onEvents) host.onEvents = [&] { onEvents(state); };

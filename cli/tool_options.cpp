@@ -7,6 +7,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "quorvel_version.h"
 #include "search_tool.h"
 
 namespace quorvel::cli {

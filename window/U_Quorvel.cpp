@@ -17,6 +17,7 @@
 #include "number_format.h"
 #include "number_words.h"
 #include "puzzle_picture.h"
+#include "quorvel_version.h"
 #include "text_bytes.h"
 
 namespace quorvel {
@@ -97,7 +98,7 @@ QFont TForm1::designFont(int characterHeight, bool bold) const {
 
 void TForm1::createControls() {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quorvel  Version 2.3"));
+    setWindowTitle(QStringLiteral("Quorvel  Version " QUORVEL_VERSION_SHORT));
     setAccessibleName(QStringLiteral("Quorvel"));
     setFont(designFont(14));
     QPalette formColours = palette();

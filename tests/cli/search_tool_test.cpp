@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "quorvel_version.h"
 #include "search_tool.h"
 #include "tool_options.h"
 

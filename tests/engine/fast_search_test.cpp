@@ -371,7 +371,7 @@ std::string Pangram() {
 // A stop asked for inside the event handling ends even a long run at once, with the count it has
 // reached: never past the full count, never going back.
 TEST(FastSearch, StopInsideEventsEndsALongRun) {
-    for (const std::string text : {std::string(SixteenLetters), Pangram()}) {
+    for (const std::string& text : {std::string(SixteenLetters), Pangram()}) {
         SCOPED_TRACE(text);
         const StepTally all = CallsOf(text);
         EXPECT_FALSE(all.exact());

@@ -2,11 +2,13 @@
 # As root it calls apt-get directly, otherwise through sudo; without either it prints the exact
 # command and stops, so nothing half-installed is left behind.
 
+# What building and running the program needs (scripts/run.sh).
 QUORVEL_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libjpeg62-turbo-dev libcli11-dev
   fonts-liberation fontconfig
 )
+# What the tests, benchmarks, sanitizer and fuzz builds add to that (scripts/test.sh).
 QUORVEL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-quorvel_ensure_packages "${QUORVEL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
+quorvel_ensure_packages "${QUORVEL_BUILD_PACKAGES[@]}"
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"

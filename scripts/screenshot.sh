@@ -6,8 +6,7 @@ cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
 
 source scripts/deps.sh
-quorvel_ensure_packages "${QUORVEL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xauth imagemagick
+quorvel_ensure_packages "${QUORVEL_BUILD_PACKAGES[@]}" xvfb xauth imagemagick
 
 if [ ! -x build/release/quorvel ]; then
   cmake --preset release >/dev/null

@@ -5,7 +5,7 @@
 # What building and running the program needs (scripts/run.sh).
 QUORVEL_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libcli11-dev
+  qt6-base-dev libjpeg62-turbo-dev libcli11-dev libboost-dev
   fonts-liberation fontconfig
 )
 # What the tests, benchmarks, sanitizer and fuzz builds add to that (scripts/test.sh).

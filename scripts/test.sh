@@ -9,19 +9,31 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 quorvel_ensure_packages "${QUORVEL_BUILD_PACKAGES[@]}" "${QUORVEL_TEST_PACKAGES[@]}"
 
+quick=false
+[ "${1:-}" = "--quick" ] && quick=true
+
+# A stage whose files are missing fails the run at once, rather than being left out of it.
+expected=(CMakePresets.json)
+$quick || expected+=(scripts/fuzz.sh)
+for file in "${expected[@]}"; do
+  [ -f "$file" ] || { echo "test.sh: $file is missing" >&2; exit 1; }
+done
+
 jobs=$(nproc)
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j"$jobs"
-ctest --preset dev -j"$jobs"
 
-[ "${1:-}" = "--quick" ] && exit 0
+# Configures, builds and tests one preset, and says how long that took.
+run_preset() {
+  local start=$SECONDS
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j"$jobs"
+  ctest --preset "$1" -j"$jobs"
+  echo "test.sh: the $1 stage took $((SECONDS - start)) s"
+}
 
-if [ -f CMakePresets.json ] && grep -q '"asan"' CMakePresets.json; then
-  cmake --preset asan >/dev/null
-  cmake --build --preset asan -j"$jobs"
-  ctest --preset asan -j"$jobs"
-fi
+run_preset dev
+$quick && exit 0
+run_preset asan
 
-if [ -x scripts/fuzz.sh ]; then
-  scripts/fuzz.sh --short
-fi
+start=$SECONDS
+scripts/fuzz.sh --short
+echo "test.sh: the fuzz stage took $((SECONDS - start)) s"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quorvel (installing what it needs) and runs every test: the debug build, the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded search tests under
+# ThreadSanitizer, and a short fuzzing run.
 #   scripts/test.sh          everything
 #   scripts/test.sh --quick  the debug build's tests only
 set -euo pipefail
@@ -14,7 +15,7 @@ quick=false
 
 # A stage whose files are missing fails the run at once, rather than being left out of it.
 expected=(CMakePresets.json)
-$quick || expected+=(scripts/fuzz.sh)
+$quick || expected+=(scripts/fuzz.sh tests/tsan.supp)
 for file in "${expected[@]}"; do
   [ -f "$file" ] || { echo "test.sh: $file is missing" >&2; exit 1; }
 done
@@ -33,6 +34,10 @@ run_preset() {
 run_preset dev
 $quick && exit 0
 run_preset asan
+# Under ThreadSanitizer with clang: GCC 12 puts a call into the sanitizer's runtime in the
+# resolver that picks the engine's AVX2 or plain propagation, and the loader runs that resolver
+# before the runtime is set up, so every test program would crash as it starts.
+run_preset tsan
 
 start=$SECONDS
 scripts/fuzz.sh --short

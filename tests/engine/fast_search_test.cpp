@@ -287,19 +287,28 @@ TEST(FastModel, SubsetLanesKeepEveryCombinationTheEquationsKeep) {
 }
 
 // The templates whose results are known, and the small cases around the limit and the ranges.
-class FastSearchKnownTemplate : public ::testing::TestWithParam<const char*> {};
+class FastSearchKnownTemplate : public ::testing::TestWithParam<testing::NamedTemplate> {};
 
-TEST_P(FastSearchKnownTemplate, SameAsPlain) { ExpectSameAsPlain(GetParam()); }
+TEST_P(FastSearchKnownTemplate, SameAsPlain) { ExpectSameAsPlain(GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, FastSearchKnownTemplate,
-    ::testing::Values("This sentence contains _____ T's,  ____ N's and ____ vowels.",
-                      "This sentence contains __I's, __ T's and __ S's.",
-                      "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.",
-                      "This hat contains exactly ___ S's, ___ I's, and ___ E's.", "Nothing to fill here.", "",
-                      LetterBaseOverAHundred,
-                      "_ E's", "__ T's", "__ E's and __ E's", "__ A's, __ Q's and __ Z's", "__ vowels and __ consonants",
-                      "__ D's in one hundred"));
+    ::testing::Values(
+        testing::NamedTemplate{"default_template", "This sentence contains _____ T's,  ____ N's and ____ vowels."},
+        testing::NamedTemplate{"first_sample", "This sentence contains __I's, __ T's and __ S's."},
+        testing::NamedTemplate{"second_sample",
+                               "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence."},
+        testing::NamedTemplate{"hat_sentence", "This hat contains exactly ___ S's, ___ I's, and ___ E's."},
+        testing::NamedTemplate{"no_blank", "Nothing to fill here."},
+        testing::NamedTemplate{"empty", ""},
+        testing::NamedTemplate{"letter_base_over_a_hundred", LetterBaseOverAHundred},
+        testing::NamedTemplate{"one_underscore", "_ E's"},
+        testing::NamedTemplate{"one_blank", "__ T's"},
+        testing::NamedTemplate{"same_letter_twice", "__ E's and __ E's"},
+        testing::NamedTemplate{"letters_far_apart", "__ A's, __ Q's and __ Z's"},
+        testing::NamedTemplate{"both_letter_classes", "__ vowels and __ consonants"},
+        testing::NamedTemplate{"letter_in_the_fixed_text", "__ D's in one hundred"}),
+    testing::TemplateName);
 
 TEST(FastSearch, LetterLimitRejectsAsThePlainSearchDoes) {
     for (const char* text : {"_ E's", "__ T's", "__ N's and __ E's", "__ vowels, __ T's"}) {

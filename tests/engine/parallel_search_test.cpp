@@ -76,12 +76,12 @@ Seen Search(const std::string& text, int jobs, const std::function<void(SearchSt
     return seen;
 }
 
-class ParallelSearchTest : public ::testing::TestWithParam<const char*> {};
+class ParallelSearchTest : public ::testing::TestWithParam<testing::NamedTemplate> {};
 
 TEST_P(ParallelSearchTest, SameSolutionsOrderAndCountsForAnyNumberOfThreads) {
-    const Seen alone = Search(GetParam(), 0);
+    const Seen alone = Search(GetParam().text, 0);
     for (int jobs : {1, 2, 3, 8, std::numeric_limits<int>::max()}) {
-        const Seen together = Search(GetParam(), jobs);
+        const Seen together = Search(GetParam().text, jobs);
         EXPECT_EQ(together, alone) << "jobs " << jobs;
         EXPECT_TRUE(together.allOnCallerThread) << "jobs " << jobs;
     }
@@ -89,15 +89,22 @@ TEST_P(ParallelSearchTest, SameSolutionsOrderAndCountsForAnyNumberOfThreads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, ParallelSearchTest,
-    ::testing::Values("This sentence contains _____ T's,  ____ N's and ____ vowels.",
-                      "This sentence contains __I's, __ T's and __ S's.",
-                      "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.",
-                      "Here's a program to investigate autograms.  It has __ A's,, __ B's, , __ C's, , "
-                      "__ D's,  and __ E's along with lots of other letters.",
-                      "This sentence has __ E's, __ F's, __ G's, __ H's, __ I's, __ N's, __ O's, __ R's, "
-                      "__ S's and __ T's.",
-                      "No blank at all.", "__ E's eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"
-                      "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"));
+    ::testing::Values(
+        testing::NamedTemplate{"default_template", "This sentence contains _____ T's,  ____ N's and ____ vowels."},
+        testing::NamedTemplate{"first_sample", "This sentence contains __I's, __ T's and __ S's."},
+        testing::NamedTemplate{"second_sample",
+                               "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence."},
+        testing::NamedTemplate{"third_sample",
+                               "Here's a program to investigate autograms.  It has __ A's,, __ B's, , __ C's, , "
+                               "__ D's,  and __ E's along with lots of other letters."},
+        testing::NamedTemplate{"ten_letters",
+                               "This sentence has __ E's, __ F's, __ G's, __ H's, __ I's, __ N's, __ O's, __ R's, "
+                               "__ S's and __ T's."},
+        testing::NamedTemplate{"no_blank", "No blank at all."},
+        testing::NamedTemplate{"letter_base_over_a_hundred",
+                               "__ E's eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"
+                               "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"}),
+    testing::TemplateName);
 
 TEST(ParallelSearch, StopReachesEveryThread) {
     std::string hard = "__ vowels, __ consonants";

@@ -1,9 +1,13 @@
-// A command host that records what the engine tells the user, and a one-call memo search.
+// A command host that records what the engine tells the user, a one-call memo search, and the
+// named template cases of parameterised tests.
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "memo_lines.h"
 #include "message_sink.h"
@@ -50,6 +54,16 @@ inline MemoRun SearchMemo(std::string_view memoText, SearchMethod method = Searc
     run.messages = host.messages;
     run.progress = host.progress;
     return run;
+}
+
+// One case of a table of templates, named for its test, shown in failures by its text.
+struct NamedTemplate {
+    const char* name;
+    const char* text;
+};
+inline void PrintTo(const NamedTemplate& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+inline std::string TemplateName(const ::testing::TestParamInfo<NamedTemplate>& info) {
+    return info.param.name;
 }
 
 }  // namespace quorvel::testing

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <ostream>
 
 #include "quorvel_version.h"
@@ -48,41 +47,27 @@ const char* const HelpText =
 
 namespace {
 
-// CLI11 reads an argument of the form "[a,b]" given to a list option as the list {a, b}; a memo
-// line is taken whole, so such arguments (and those starting with the shield itself, to keep the
-// mapping reversible) get a shield byte in front before parsing, removed again afterwards.
-constexpr char Shield = '\x01';
-
-bool NeedsShield(const std::string& arg) {
-    return !arg.empty() && (arg.front() == Shield || (arg.front() == '[' && arg.back() == ']'));
-}
-
-std::string Unshielded(std::string text) {
-    if (!text.empty() && text.front() == Shield) text.erase(0, 1);
-    return text;
-}
-
-std::string ThreadCountProblem(std::string& text) {
+std::string ThreadCountProblem(const std::string& text) {
     int value = 0;
     const char* const end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || stop != end || value < 1)
-        return "the number of threads is a whole number from 1 up, not '" + Unshielded(text) + "'";
+        return "the number of threads is a whole number from 1 up, not '" + text + "'";
     return {};
 }
 
-std::string FormatProblem(std::string& text) {
+std::string FormatProblem(const std::string& text) {
     if (text == "text" || text == "json") return {};
-    return "the format is text or json, not '" + Unshielded(text) + "'";
+    return "the format is text or json, not '" + text + "'";
 }
 
 void ReportUsageError(std::ostream& err, const std::string& reason) {
     err << "quorvel-search: " << reason << "\nTry 'quorvel-search --help'.\n";
 }
 
-void ReportUnknownOption(std::ostream& err, const std::string& option) {
-    ReportUsageError(err, "unknown option '" + option + "' (a memo line starting with '-' goes after --)");
-}
+// Before --, an argument starting with '-' is meant as an option, even one that CLI11 takes for a
+// value ("-5 T's", "- a"); a lone "-" is a memo line.
+bool LooksLikeAnOption(const std::string& arg) { return arg.size() > 1 && arg.front() == '-'; }
 
 }  // namespace
 
@@ -91,6 +76,10 @@ std::optional<int> ParseToolOptions(const std::vector<std::string>& args, ToolOp
     CLI::App app{"", "quorvel-search"};
     app.set_help_flag("-h,--help");
     app.set_version_flag("--version", std::string("quorvel-search ") + QUORVEL_VERSION);
+    app.formatter_fn([](const CLI::App*, std::string, CLI::AppFormatMode) { return std::string(HelpText); });
+    // The memo lines are the arguments CLI11 leaves over, exactly as typed (an option for them
+    // would read "[a,b]" as a list of two), with the first -- among them where it stood.
+    app.allow_extras();
 
     std::string format = "text";
     app.add_option("--format", format)
@@ -101,52 +90,27 @@ std::optional<int> ParseToolOptions(const std::vector<std::string>& args, ToolOp
         ->type_name("N")
         ->check(CLI::Validator(ThreadCountProblem, ""))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    std::vector<std::string> lines;
-    app.add_option("LINE", lines);
-
-    // CLI11 takes its arguments last one first.
-    std::vector<std::string> reversed;
-    reversed.reserve(args.size());
-    for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
-        reversed.push_back(NeedsShield(*arg) ? Shield + *arg : *arg);
 
     try {
-        app.parse(std::move(reversed));
-    } catch (const CLI::CallForHelp&) {
-        out << HelpText;
-        return FoundSolutions;
-    } catch (const CLI::CallForVersion& version) {
-        out << version.what() << '\n';
-        return FoundSolutions;
-    } catch (const CLI::ExtrasError&) {
-        // Every argument that is not an option is a memo line, so what is left over is an option
-        // this tool does not have.
-        const std::vector<std::string> unknown = app.remaining();
-        ReportUnknownOption(err, unknown.empty() ? "" : Unshielded(unknown.front()));
-        return UsageError;
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 reads from the back
+    } catch (const CLI::Success& shown) {  // --help or --version
+        return app.exit(shown, out, err);
     } catch (const CLI::ParseError& problem) {
         ReportUsageError(err, problem.what());
         return UsageError;
     }
 
-    // CLI11 reads "-5 T's" or "- a" as a value, but before -- anything starting with '-' (save a
-    // lone "-") is meant as an option. The lines after -- are the last ones it collected.
-    const auto marker = std::find(args.begin(), args.end(), "--");
-    const size_t linesAfterMarker =
-        marker == args.end() ? 0 : static_cast<size_t>(args.end() - marker - 1);
-    for (size_t i = 0; i + linesAfterMarker < lines.size(); ++i) {
-        const std::string line = Unshielded(lines[i]);
-        if (line.size() > 1 && line.front() == '-') {
-            ReportUnknownOption(err, line);
-            return UsageError;
-        }
+    std::vector<std::string> lines = app.remaining();
+    const auto marker = std::find(lines.begin(), lines.end(), "--");
+    const auto unknown = std::find_if(lines.begin(), marker, LooksLikeAnOption);
+    if (unknown != marker) {
+        ReportUsageError(err, "unknown option '" + *unknown + "' (a memo line starting with '-' goes after --)");
+        return UsageError;
     }
+    if (marker != lines.end()) lines.erase(marker);
 
     options.format = format == "json" ? OutputFormat::Json : OutputFormat::Text;
-    options.lines.clear();
-    options.lines.reserve(lines.size());
-    std::transform(lines.begin(), lines.end(), std::back_inserter(options.lines),
-                   [](std::string& line) { return Unshielded(std::move(line)); });
+    options.lines = std::move(lines);
     return std::nullopt;
 }
 

@@ -108,6 +108,7 @@ TEST(SearchTool, UsageErrorsExitWithTwoAndSayWhy) {
         // CLI11 alone would take these as memo lines; before -- they are options.
         {{"-5 T's"}, "unknown option '-5 T's'"},
         {{"a", "- b", "--", "-c"}, "unknown option '- b'"},
+        {{"- b", "--frobnicate"}, "unknown option '- b'"},  // the first of two is named
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args);

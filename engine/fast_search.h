@@ -7,21 +7,27 @@
 
 namespace quorvel {
 
-// Equivalent to CombinationSearch(state, host, format).SearchFrom(0) in everything the user sees:
+// Equivalent to CombinationSearch(state, host, format).SearchFrom(0) in everything the user sees,
+// on `jobs` threads (at most 1 for the calling thread alone):
 //   - the same true combinations handed to host.acceptSolution, in the same order, with Letters'
 //     Value, Word and Total set as the plain search sets them at that moment, SolutionCount raised
-//     first and the progress text shown after each;
-//   - StepCount ends at CallsFrom(Letters, 0) for an unstopped run (skipped parts are added whole);
-//   - the progress text each time the count passes a multiple of 65,536, and
-//     host.processPendingEvents() there and at least every 50 ms of work;
+//     first, StepCount at the plain search's count there, and the progress text shown after each;
+//   - StepCount ends at CallsFrom(Letters, 0) for an unstopped run;
+//   - between solutions StepCount is a count the plain search reaches: the one at the point of its
+//     order up to which everything has been decided. It never goes back; a stop leaves it there;
+//   - the progress text and host.processPendingEvents() at least every EventIntervalSeconds of
+//     host.clockSeconds();
 //   - StopFlag > 0 ends the run soon, with the solutions and the count reached so far.
-void FastSearch(SearchState& state, SearchHost& host, const NumberFormat& format);
+// Every host call happens on the calling thread. An exception from a host call ends the run (its
+// threads stopped and joined) and passes on to the caller.
+void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs);
 
-// One slice of FastSearch for running slices side by side: only the values lo..hi of the first
-// active slot are searched, and StepCount grows by the calls under those values only, plus the calls
-// on the way down to that slot when lo is at or below the start of its range. Slices that cover the
-// range without overlap, each on its own SearchState, give in order the solutions of FastSearch, and
-// their counts add up to its count. With no active slot the one slice with lo <= 0 holds the run.
-void FastSearchSlice(SearchState& state, SearchHost& host, const NumberFormat& format, int lo, int hi);
+// The same on the calling thread alone.
+inline void FastSearch(SearchState& state, SearchHost& host, const NumberFormat& format) {
+    ParallelFastSearch(state, host, format, 1);
+}
+
+// One thread per core the machine reports, at least one.
+int DefaultJobs();
 
 }  // namespace quorvel

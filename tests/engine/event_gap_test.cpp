@@ -37,7 +37,7 @@ public:
         if (static_cast<int>(pauses.size()) >= stopAfterCalls_ || now - started_ >= stopAfter_)
             state_.StopFlag = 1;
     }
-    double clockSeconds() override { return 0.0; }
+    double clockSeconds() override { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
     // The longest stretch without a pause, counting from the start of the run to the first pause
     // and from the last pause to the end of the run (which a stop request ends).

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "combination_search.h"
-#include "fast_propagator.h"
+#include "fast_model.h"
 #include "fast_search.h"
 #include "number_words.h"
 #include "template_parser.h"
@@ -46,6 +46,7 @@ public:
         ++seen_.events;
         if (onEvents) onEvents();
     }
+    double clockSeconds() override { return 0.001 * static_cast<double>(++clockReadings_); }
     void acceptSolution(const TLetterArray& letters) override {
         Observed::Solution s;
         for (const TLetterrec& r : letters) s.slots.emplace_back(r.Letter, r.Value, r.Word, r.Total);
@@ -58,6 +59,7 @@ public:
 private:
     SearchState& state_;
     Observed& seen_;
+    int clockReadings_ = 0;
 };
 
 enum class Method { Plain, Fast };
@@ -84,7 +86,7 @@ Observed RunOn(std::string_view text, Method method, int letterLimit = -1,
         FastSearch(state, host, NumberFormat{});
     }
     seen.finalSteps = state.StepCount.value();
-    seen.finalExact = state.StepCount.exact();
+    seen.finalExact = state.StepCount.fits64();
     seen.finalSolutions = state.SolutionCount;
     for (const TLetterrec& r : state.Letters) seen.finalSlots.emplace_back(r.Value, r.Word, r.Total);
     return seen;
@@ -374,7 +376,7 @@ TEST(FastSearch, StopInsideEventsEndsALongRun) {
     for (const std::string text : {std::string(SixteenLetters), Pangram()}) {
         SCOPED_TRACE(text);
         const StepTally all = CallsOf(text);
-        EXPECT_FALSE(all.exact());
+        EXPECT_FALSE(all.fits64());
         const Observed fast = RunOn(text, Method::Fast, -1, [](SearchState& state) { state.StopFlag = 1; });
         EXPECT_EQ(fast.events, 1);
         EXPECT_LT(fast.finalSteps, all.value());
@@ -395,34 +397,6 @@ TEST(FastSearch, StoppedRunKeepsTheSolutionsSoFar) {
     EXPECT_EQ(stopped.solutions[0], whole.solutions[0]);
     EXPECT_GE(stopped.finalSteps, whole.solutions[0].steps);
     EXPECT_LT(stopped.finalSteps, whole.finalSteps);
-}
-
-// Slices of the first active slot's range, searched one by one, make up the whole search.
-TEST(FastSearchSlice, SlicesAddUpToTheWholeRun) {
-    const char* const text = "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.";
-    const Observed whole = RunOn(text, Method::Fast);
-    std::vector<Observed::Solution> solutions;
-    StepTally steps;
-    for (const auto& [lo, hi] : std::vector<std::pair<int, int>>{{0, 20}, {21, 24}, {25, 25}, {26, 100}}) {
-        SearchState state;
-        testing::RecordingHost messages;
-        std::int32_t total = 0;
-        ParseTemplate(UpperAscii(text), state.Letters, total, messages);
-        state.LetterLimit = LetterLimitFor(state.Letters, total);
-        Observed part;
-        ObservingHost host(state, part);
-        FastSearchSlice(state, host, NumberFormat{}, lo, hi);
-        for (Observed::Solution s : part.solutions) {
-            s.number = static_cast<int>(solutions.size()) + 1;
-            s.steps = 0;
-            solutions.push_back(s);
-        }
-        steps.add(state.StepCount);
-    }
-    std::vector<Observed::Solution> expected = whole.solutions;
-    for (Observed::Solution& s : expected) s.steps = 0;
-    EXPECT_EQ(solutions, expected);
-    EXPECT_EQ(steps.value(), whole.finalSteps);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "combination_search.h"
 #include "fast_search.h"
 #include "number_words.h"
-#include "parallel_search.h"
 #include "template_parser.h"
 #include "test_support.h"
 
@@ -39,6 +38,7 @@ public:
         ++seen_.eventCalls;
         if (onEvents) onEvents();
     }
+    double clockSeconds() override { return 0.001 * static_cast<double>(++clockReadings_); }
     void acceptSolution(const TLetterArray& letters) override {
         onCaller();
         std::vector<int> v;
@@ -55,6 +55,7 @@ private:
     SearchState& state_;
     Seen& seen_;
     std::thread::id caller_ = std::this_thread::get_id();
+    int clockReadings_ = 0;
 };
 
 // jobs == 0 runs the one-thread fast search.

@@ -19,22 +19,6 @@ namespace quorvel {
 
 namespace {
 
-// How nodes are split into nodes of the next slot in the plain order. Splitting costs work: the
-// plain order prunes worse than the free order, and a node given up throws its work so far away.
-// It buys a count that moves (it moves as nodes finish) and work for idle threads.
-//  - The root is tried for a moment; most templates end within it.
-//  - Past that, the top levels are split at once: that costs next to nothing, and the nodes there
-//    are where the run's work is.
-//  - Below, a node is split when it runs long enough that the count would stall.
-//  - While some thread has nothing to do, nodes are split sooner.
-constexpr std::uint64_t RootTrial = 1u << 11;     // assignments
-constexpr int SplitAtOnceLevels = 2;
-constexpr std::uint64_t SplitAfter = 1u << 16;    // about a quarter of a second on one core
-constexpr std::uint64_t SplitForIdleAfter = 256;
-
-std::uint64_t SplitBudget(const PlainNode& node) { return node.splits == 0 ? RootTrial : SplitAfter; }
-bool SplitAtOnce(const PlainNode& node) { return node.splits > 0 && node.splits < SplitAtOnceLevels; }
-
 // More threads than this only add waiting (no machine this runs on has that many cores).
 constexpr int MostThreads = 64;
 
@@ -57,8 +41,8 @@ void LeaveLastCombination(SearchState& state) {
 
 class FastRun {
 public:
-    FastRun(SearchState& state, SearchHost& host, const NumberFormat& format)
-        : state_(state), host_(host), format_(format), model_(state.Letters, state.LetterLimit),
+    FastRun(SearchState& state, SearchHost& host, const NumberFormat& format, const SplitPolicy& split)
+        : state_(state), host_(host), format_(format), split_(split), model_(state.Letters, state.LetterLimit),
           plain_(state.Letters), lastEvents_(host.clockSeconds()) {}
 
     // Runs to the end or to a stop; false when stopped.
@@ -73,17 +57,23 @@ public:
 
 private:
     bool stopAsked() const { return state_.StopFlag.load(std::memory_order_relaxed) > 0; }
+    std::uint64_t budget(const PlainNode& node) const {
+        return node.splits == 0 ? split_.rootTrial : split_.splitAfter;
+    }
+    bool splitAtOnce(const PlainNode& node) const {
+        return budget(node) == 0 || (node.splits > 0 && node.splits < split_.splitAtOnceLevels);
+    }
 
     bool runAlone(SearchFrontier& frontier) {
         NodeWork work(model_, plain_);
         while (std::optional<PlainNode> node = frontier.take()) {
             const StepTally at = node->at;
-            const std::uint64_t budget = SplitBudget(*node);
+            const std::uint64_t limit = budget(*node);
             auto check = [&](std::uint64_t assignments) {
-                if (assignments >= budget) return PartVerdict::Split;
+                if (assignments >= limit) return PartVerdict::Split;
                 return keepHostGoing(frontier.decided()) ? PartVerdict::Continue : PartVerdict::Stop;
             };
-            const bool splitNow = SplitAtOnce(*node);
+            const bool splitNow = splitAtOnce(*node);
             NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
             if (outcome.verdict == PartVerdict::Stop) return false;
             if (outcome.verdict == PartVerdict::Split)
@@ -118,16 +108,16 @@ private:
             PlainNode node = *shared.frontier.take();
             const StepTally at = node.at;
             lock.unlock();
-            const std::uint64_t budget = SplitBudget(node);
+            const std::uint64_t limit = budget(node);
             auto check = [&](std::uint64_t assignments) {
                 if (stop.stop_requested()) return PartVerdict::Stop;
-                const bool split = assignments >= budget ||
-                                   (assignments >= SplitForIdleAfter && shared.idle.load(std::memory_order_relaxed) > 0);
+                const bool split = assignments >= limit || (assignments >= split_.splitForIdleAfter &&
+                                                            shared.idle.load(std::memory_order_relaxed) > 0);
                 return split ? PartVerdict::Split : PartVerdict::Continue;
             };
             NodeOutcome outcome;
             try {
-                const bool splitNow = SplitAtOnce(node);
+                const bool splitNow = splitAtOnce(node);
                 outcome = work.process(std::move(node), splitNow, check);
             } catch (...) {
                 lock.lock();
@@ -216,6 +206,7 @@ private:
     SearchState& state_;
     SearchHost& host_;
     const NumberFormat& format_;
+    const SplitPolicy split_;
     const FastModel model_;
     const PlainCount plain_;
     double lastEvents_ = 0;
@@ -226,11 +217,16 @@ private:
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs) {
+    ParallelFastSearch(state, host, format, jobs, SplitPolicy{});
+}
+
+void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs,
+                        const SplitPolicy& split) {
     if (!FastModel::Fits(state.Letters)) {
         CombinationSearch(state, host, format).SearchFrom(0);
         return;
     }
-    FastRun run(state, host, format);
+    FastRun run(state, host, format, split);
     if (run.run(jobs)) {
         state.StepCount = CallsFrom(state.Letters, 0);
         LeaveLastCombination(state);

@@ -1,11 +1,30 @@
 // The exact fast search: the same results as CombinationSearch, without visiting what cannot be true.
 #pragma once
 
+#include <cstdint>
+
 #include "number_format.h"
 #include "search_host.h"
 #include "search_state.h"
 
 namespace quorvel {
+
+// When the fast search cuts a node of the plain enumeration's tree into the nodes of its next slot.
+// Splitting costs work: the plain order prunes worse than the free order, and a node given up
+// throws its work so far away. It buys a count that moves (it moves as nodes finish) and work for
+// idle threads.
+struct SplitPolicy {
+    // The root is tried for this many assignments (0: split at once); most templates end within it.
+    std::uint64_t rootTrial = 1u << 11;
+    // Past that, nodes with fewer split ancestors than this are split at once: the top levels cost
+    // next to nothing to split, and they are where the run's work is.
+    int splitAtOnceLevels = 2;
+    // Below, a node is split after this many assignments (about a quarter of a second on one
+    // core; 0: at once), so that the count does not stall.
+    std::uint64_t splitAfter = 1u << 16;
+    // While some thread has nothing to do, nodes are split after this many.
+    std::uint64_t splitForIdleAfter = 256;
+};
 
 // Equivalent to CombinationSearch(state, host, format).SearchFrom(0) in everything the user sees,
 // on `jobs` threads (at most 1 for the calling thread alone):
@@ -20,7 +39,10 @@ namespace quorvel {
 //   - StopFlag > 0 ends the run soon, with the solutions and the count reached so far.
 // Every host call happens on the calling thread. An exception from a host call ends the run (its
 // threads stopped and joined) and passes on to the caller.
+// `split` moves only the balance of the work between the plain and the free order.
 void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs);
+void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs,
+                        const SplitPolicy& split);
 
 // The same on the calling thread alone.
 inline void FastSearch(SearchState& state, SearchHost& host, const NumberFormat& format) {

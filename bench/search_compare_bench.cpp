@@ -62,6 +62,7 @@ public:
         if (stopAt != Clock::time_point{} && Clock::now() >= stopAt) state->StopFlag = 1;
     }
     void acceptSolution(const quorvel::TLetterArray&) override { ++solutions; }
+    double clockSeconds() override { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
     SearchState* state = nullptr;
     Clock::time_point stopAt{};  // a plain run sampled for its speed stops here

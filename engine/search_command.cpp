@@ -3,7 +3,6 @@
 #include "combination_search.h"
 #include "fast_search.h"
 #include "number_words.h"
-#include "parallel_search.h"
 #include "solution_renderer.h"
 #include "template_parser.h"
 
@@ -22,6 +21,7 @@ public:
 
     void showProgress(std::string_view text) override { host_.showProgress(text); }
     void processPendingEvents() override { host_.processPendingEvents(); }
+    double clockSeconds() override { return host_.clockSeconds(); }
     void acceptSolution(const TLetterArray& letters) override {
         const std::string sentence = RenderSolution(state_.TemplateText, letters);
         AppendSolutionBlock(memo_, state_.SolutionCount, sentence);

@@ -12,6 +12,7 @@
 
 #include "ZelvaneUtils.h"
 #include "desktop.h"
+#include "fast_search.h"
 #include "jpeg_picture.h"
 #include "message_box.h"
 #include "number_format.h"
@@ -277,7 +278,7 @@ void TForm1::RunSearch(QPushButton* button, TMemo* memo) {
     stopKey_->setEnabled(true);
 
     const NumberFormat format = UserNumberFormat();
-    const SearchOutcome outcome = RunSearchCommand(*memo, state_, *this, format, Method);
+    const SearchOutcome outcome = RunSearchCommand(*memo, state_, *this, format, Method, DefaultJobs());
 
     searching_ = false;
     stopKey_->setEnabled(false);

@@ -474,7 +474,9 @@ TEST(FastSearch, StopsAtSeveralMomentsReportDecidedCounts) {
             }
             stopsBetweenSolutions += before.size() == 1;
         }
-        if (method == Method::Fast) EXPECT_GT(stopsBetweenSolutions, 0);  // the moments cover the run
+        if (method == Method::Fast) {
+            EXPECT_GT(stopsBetweenSolutions, 0);  // the moments cover the run
+        }
     }
 }
 

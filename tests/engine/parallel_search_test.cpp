@@ -31,7 +31,8 @@ struct Seen {
 
 class SeeingHost final : public SearchHost {
 public:
-    SeeingHost(SearchState& state, Seen& seen) : state_(state), seen_(seen) {}
+    SeeingHost(SearchState& state, Seen& seen, double clockTick)
+        : state_(state), seen_(seen), clockTick_(clockTick) {}
     std::function<void()> onEvents;
     std::function<void()> onSolution;
     void showProgress(std::string_view) override { onCaller(); }
@@ -40,7 +41,7 @@ public:
         ++seen_.eventCalls;
         if (onEvents) onEvents();
     }
-    double clockSeconds() override { return 0.001 * static_cast<double>(++clockReadings_); }
+    double clockSeconds() override { return clockTick_ * static_cast<double>(++clockReadings_); }
     void acceptSolution(const TLetterArray& letters) override {
         onCaller();
         std::vector<int> v;
@@ -58,12 +59,14 @@ private:
     SearchState& state_;
     Seen& seen_;
     std::thread::id caller_ = std::this_thread::get_id();
+    const double clockTick_;
     int clockReadings_ = 0;
 };
 
-// jobs == 0 runs the one-thread fast search.
+// jobs == 0 runs the one-thread fast search. Each reading of the host's clock is `clockTick`
+// seconds after the one before.
 Seen Search(const std::string& text, int jobs, const std::function<void(SearchState&)>& onEvents = {},
-            const std::function<void()>& onSolution = {}) {
+            const std::function<void()>& onSolution = {}, double clockTick = 0.001) {
     SearchState state;
     testing::RecordingHost messages;
     std::int32_t total = 0;
@@ -71,7 +74,7 @@ Seen Search(const std::string& text, int jobs, const std::function<void(SearchSt
     state.LetterTotal = total;
     state.LetterLimit = LetterLimitFor(state.Letters, total);
     Seen seen;
-    SeeingHost host(state, seen);
+    SeeingHost host(state, seen, clockTick);
     if (onEvents) host.onEvents = [&] { onEvents(state); };
     host.onSolution = onSolution;
     if (jobs == 0)
@@ -144,9 +147,13 @@ TEST(ParallelSearch, SameResultsOnEveryKindOfTemplate) {
 TEST(ParallelSearch, AFailingHostEndsTheRunAndTheCallerHearsOfIt) {
     const std::string text =
         "Here we count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels and __ consonants.";
+    // The calling thread reads the clock only when it wakes, so on a busy machine the threads
+    // could finish before thirty readings of a millisecond each; an interval a reading calls the
+    // events at its first wake.
+    const auto failingEvents = [](SearchState&) { throw std::runtime_error("events failed"); };
     for (int jobs : {1, 4}) {
-        EXPECT_THROW(Search(text, jobs, [](SearchState&) { throw std::runtime_error("events failed"); }),
-                     std::runtime_error) << "jobs " << jobs;
+        EXPECT_THROW(Search(text, jobs, failingEvents, {}, EventIntervalSeconds), std::runtime_error)
+            << "jobs " << jobs;
         EXPECT_THROW(Search(text, jobs, {}, [] { throw std::runtime_error("solution not kept"); }),
                      std::runtime_error) << "jobs " << jobs;
     }

@@ -49,7 +49,9 @@ public:
         ++eventCalls;
         if (state_) state_->StopFlag = 1;
     }
-    double clockSeconds() override { return 0.0; }
+    // A millisecond passes at every reading: a clock that stood still would never bring the fast
+    // search to an event pause, and a hard memo would run for minutes.
+    double clockSeconds() override { return 0.001 * static_cast<double>(++clockReadings_); }
     void solutionAppended(int, const TLetterArray& letters, std::string_view sentence) override {
         sentences.emplace_back(sentence);
         solutionLetters.push_back(letters);
@@ -61,6 +63,7 @@ public:
 private:
     SearchState* state_;
     int stopAfterSolutions_;
+    int clockReadings_ = 0;
 };
 
 }  // namespace quorvel::fuzz

@@ -31,14 +31,14 @@ bool BusyPointerShown() { return busyShown; }
 
 void ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-NumberFormat UserNumberFormat() {
+NumberSeparators UserNumberSeparators() {
     const QLocale locale;
-    NumberFormat format;
-    format.thousandsSeparator =
-        locale.numberOptions().testFlag(QLocale::OmitGroupSeparator) ? std::string()
-                                                                     : ToUtf8(locale.groupSeparator());
-    format.decimalSeparator = ToUtf8(locale.decimalPoint());
-    return format;
+    NumberSeparators separators;
+    separators.thousands = locale.numberOptions().testFlag(QLocale::OmitGroupSeparator)
+                               ? std::string()
+                               : ToUtf8(locale.groupSeparator());
+    separators.decimal = ToUtf8(locale.decimalPoint());
+    return separators;
 }
 
 double LocalClockSeconds() {

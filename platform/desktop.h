@@ -2,9 +2,8 @@
 // the clock, the screen's resolution and the default browser.
 #pragma once
 
+#include <string>
 #include <string_view>
-
-#include "number_format.h"
 
 namespace quorvel {
 
@@ -17,8 +16,13 @@ bool BusyPointerShown();
 void ProcessPendingEvents();
 
 // The thousands and decimal separators of the user's regional settings (Qt's default locale,
-// which is the system's unless the program changed it). No grouping gives an empty separator.
-NumberFormat UserNumberFormat();
+// which is the system's unless the program changed it), as UTF-8. No grouping gives an empty
+// thousands separator.
+struct NumberSeparators {
+    std::string thousands;
+    std::string decimal;
+};
+NumberSeparators UserNumberSeparators();
 
 // The local time of day and date, in seconds, with millisecond resolution.
 double LocalClockSeconds();

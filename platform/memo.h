@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "memo_lines.h"
 #include "text_control.h"
 
 namespace quorvel {
@@ -23,19 +22,19 @@ namespace quorvel {
 // Text crosses as UTF-8; a CR LF, a lone CR or a lone LF in what is written ends a line.
 // The rows follow the memo's current width, font and word wrap; before the memo has a width
 // (never laid out) every paragraph is one row.
-class TMemo : public QPlainTextEdit, public TTextControl, public MemoLines {
+class TMemo : public QPlainTextEdit, public TTextControl {
     Q_OBJECT
 
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
-    int count() const override;
-    std::string line(int i) const override;
-    void deleteLine(int i) override;
-    void deleteLinesFrom(int first) override;
-    void append(std::string_view s) override;
-    std::string text() const override;
-    void clear() override;
+    int count() const;
+    std::string line(int i) const;
+    void deleteLine(int i);
+    void deleteLinesFrom(int first);
+    void append(std::string_view s);
+    std::string text() const;
+    void clear();
 
     std::string Text() const override { return text(); }
     void SetText(std::string_view text) override;

@@ -12,9 +12,9 @@
 
 #include "ZelvaneUtils.h"
 #include "desktop.h"
+#include "engine_adapters.h"
 #include "jpeg_picture.h"
 #include "message_box.h"
-#include "number_format.h"
 #include "number_words.h"
 #include "puzzle_picture.h"
 #include "text_bytes.h"
@@ -276,7 +276,8 @@ void TForm1::RunSearch(QPushButton* button, TMemo* memo) {
     stopKey_->setEnabled(true);
 
     const NumberFormat format = UserNumberFormat();
-    const SearchOutcome outcome = RunSearchCommand(*memo, state_, *this, format, Method);
+    TMemoLines lines(*memo);
+    const SearchOutcome outcome = RunSearchCommand(lines, state_, *this, format, Method);
 
     searching_ = false;
     stopKey_->setEnabled(false);

@@ -103,15 +103,15 @@ protected:
 
 TEST_F(NumberSettingsTest, SeparatorsComeFromTheLocale) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(UserNumberFormat().thousandsSeparator, ",");
-    EXPECT_EQ(UserNumberFormat().decimalSeparator, ".");
+    EXPECT_EQ(UserNumberSeparators().thousands, ",");
+    EXPECT_EQ(UserNumberSeparators().decimal, ".");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(UserNumberFormat().thousandsSeparator, ".");
-    EXPECT_EQ(UserNumberFormat().decimalSeparator, ",");
+    EXPECT_EQ(UserNumberSeparators().thousands, ".");
+    EXPECT_EQ(UserNumberSeparators().decimal, ",");
     QLocale noGrouping(QLocale::English, QLocale::UnitedStates);
     noGrouping.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(noGrouping);
-    EXPECT_EQ(UserNumberFormat().thousandsSeparator, "");
+    EXPECT_EQ(UserNumberSeparators().thousands, "");
 }
 
 TEST(Clock, ReadsTheLocalTimeInMilliseconds) {

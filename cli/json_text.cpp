@@ -95,19 +95,9 @@ std::string JsonString(std::string_view bytes) {
     return json;
 }
 
-std::string JsonSteps(const StepTally& steps) {
-    if (steps.exact()) return std::to_string(steps.exactValue());
-    char buffer[64];
-    const long double value = steps.value();
-    // Templates with hundreds of blanks count past the range of a double ("inf" is no JSON); such
-    // counts keep the long double's own exponent.
-    const auto result =
-        value <= std::numeric_limits<double>::max()
-            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                            std::chars_format::scientific)
-            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    return std::string(buffer, result.ptr);
-}
+// Every digit, however long: JSON numbers have no width limit, and readers that need one can take
+// the text.
+std::string JsonSteps(const StepTally& steps) { return steps.text(); }
 
 std::string JsonSeconds(double seconds) {
     if (!(seconds >= 0)) seconds = 0;  // also NaN

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <iostream>
 
-#include "number_words.h"
 #include "search_tool.h"
 
 namespace {
@@ -20,7 +19,6 @@ extern "C" void OnInterrupt(int) { interrupted.store(1); }
 int main(int argc, char** argv) {
     // A locale that is not installed for every category still gives its number separators.
     if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_NUMERIC, "");
-    quorvel::FillTables();
 
     struct sigaction action {};
     action.sa_handler = OnInterrupt;

@@ -5,12 +5,15 @@
 #include <climits>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
+#include "combination_search.h"
 #include "json_text.h"
 #include "memo_lines.h"
 #include "search_command.h"
 #include "search_state.h"
+#include "terminal_progress.h"
 #include "tool_options.h"
 
 namespace quorvel::cli {
@@ -32,9 +35,12 @@ public:
         clearProgress();
         io_.err << text << '\n' << std::flush;
     }
+    // The slots' ranges are set before the first progress text and stay for the run, and so does
+    // the count of the whole enumeration.
     void showProgress(std::string_view text) override {
         if (!io_.errIsTerminal) return;
-        io_.err << '\r' << text << "\x1b[K" << std::flush;
+        if (!total_) total_ = CallsFrom(state_.Letters, 0);
+        io_.err << '\r' << text << DecidedText(state_.StepCount, *total_, clockSeconds()) << "\x1b[K" << std::flush;
         progressShown_ = true;
     }
     // Ctrl-C raises the caller's flag at any moment; the search hears of it here, as the window's
@@ -62,6 +68,7 @@ private:
     SearchState& state_;
     OutputFormat format_;
     std::chrono::steady_clock::time_point start_;
+    std::optional<StepTally> total_;
     bool progressShown_ = false;
 };
 

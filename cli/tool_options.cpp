@@ -30,7 +30,7 @@ const char* const HelpText =
     "  -h, --help           show this help and exit\n"
     "  --version            show the version and exit\n"
     "  --format=text|json   what standard output holds (default text, as above)\n"
-    "  --jobs N             number of threads for the search (default 1)\n"
+    "  --jobs N             number of threads for the search (default: one per core)\n"
     "  --                   every later argument is a memo line, even one starting with '-'\n"
     "\n"
     "With --format=json standard output holds only JSON, one object per line, as the run goes:\n"

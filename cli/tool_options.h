@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "fast_search.h"
+
 namespace quorvel::cli {
 
 enum class OutputFormat { Text, Json };
 
 struct ToolOptions {
     OutputFormat format = OutputFormat::Text;
-    int jobs = 1;                    // threads asked for with --jobs, at least 1
+    int jobs = DefaultJobs();        // threads: one per core unless --jobs says, at least 1
     std::vector<std::string> lines;  // the LINE arguments; empty means the memo comes from input
 };
 

@@ -20,7 +20,9 @@ int CountInWords(const TLetterArray& Letters, int i) {
 
 SlotRange RangeOf(const TLetterArray& Letters, int k) {
     const TLetterrec& r = Letters[static_cast<size_t>(k)];
-    // Wide enough to hold what every active slot's word can add (at most 11 letters each).
+    // Wide enough to hold what every active slot's word can add, 11 per slot: no number word holds
+    // one counted thing more than 8 times (the consonants of TWENTY-THREE or SEVENTY-SEVEN; a
+    // single letter or the vowels at most 4 times), though a word may have 12 letters.
     long long hi = 11LL * static_cast<long long>(Letters.size()) + r.BaseCount;
     if (!Letters[VowelSlot].active()) hi -= 11;
     if (!Letters[ConsonantSlot].active()) hi -= 11;

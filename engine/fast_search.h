@@ -1,27 +1,55 @@
 // The exact fast search: the same results as CombinationSearch, without visiting what cannot be true.
 #pragma once
 
+#include <cstdint>
+
 #include "number_format.h"
 #include "search_host.h"
 #include "search_state.h"
 
 namespace quorvel {
 
-// Equivalent to CombinationSearch(state, host, format).SearchFrom(0) in everything the user sees:
+// When the fast search cuts a node of the plain enumeration's tree into the nodes of its next slot.
+// Splitting costs work: the plain order prunes worse than the free order, and a node given up
+// throws its work so far away. It buys a count that moves (it moves as nodes finish) and work for
+// idle threads.
+struct SplitPolicy {
+    // The root is tried for this many assignments (0: split at once); most templates end within it.
+    std::uint64_t rootTrial = 1u << 11;
+    // Past that, nodes with fewer split ancestors than this are split at once: the top levels cost
+    // next to nothing to split, and they are where the run's work is.
+    int splitAtOnceLevels = 2;
+    // Below, a node is split after this many assignments (about a quarter of a second on one
+    // core; 0: at once), so that the count does not stall.
+    std::uint64_t splitAfter = 1u << 16;
+    // While some thread has nothing to do, nodes are split after this many.
+    std::uint64_t splitForIdleAfter = 256;
+};
+
+// Equivalent to CombinationSearch(state, host, format).SearchFrom(0) in everything the user sees,
+// on `jobs` threads (at most 1 for the calling thread alone):
 //   - the same true combinations handed to host.acceptSolution, in the same order, with Letters'
 //     Value, Word and Total set as the plain search sets them at that moment, SolutionCount raised
-//     first and the progress text shown after each;
-//   - StepCount ends at CallsFrom(Letters, 0) for an unstopped run (skipped parts are added whole);
-//   - the progress text each time the count passes a multiple of 65,536, and
-//     host.processPendingEvents() there and at least every 50 ms of work;
+//     first, StepCount at the plain search's count there, and the progress text shown after each;
+//   - StepCount ends at CallsFrom(Letters, 0) for an unstopped run;
+//   - between solutions StepCount is a count the plain search reaches: the one at the point of its
+//     order up to which everything has been decided. It never goes back; a stop leaves it there;
+//   - the progress text and host.processPendingEvents() at least every EventIntervalSeconds of
+//     host.clockSeconds();
 //   - StopFlag > 0 ends the run soon, with the solutions and the count reached so far.
-void FastSearch(SearchState& state, SearchHost& host, const NumberFormat& format);
+// Every host call happens on the calling thread. An exception from a host call ends the run (its
+// threads stopped and joined) and passes on to the caller.
+// `split` moves only the balance of the work between the plain and the free order.
+void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs);
+void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs,
+                        const SplitPolicy& split);
 
-// One slice of FastSearch for running slices side by side: only the values lo..hi of the first
-// active slot are searched, and StepCount grows by the calls under those values only, plus the calls
-// on the way down to that slot when lo is at or below the start of its range. Slices that cover the
-// range without overlap, each on its own SearchState, give in order the solutions of FastSearch, and
-// their counts add up to its count. With no active slot the one slice with lo <= 0 holds the run.
-void FastSearchSlice(SearchState& state, SearchHost& host, const NumberFormat& format, int lo, int hi);
+// The same on the calling thread alone.
+inline void FastSearch(SearchState& state, SearchHost& host, const NumberFormat& format) {
+    ParallelFastSearch(state, host, format, 1);
+}
+
+// One thread per core the machine reports, at least one.
+int DefaultJobs();
 
 }  // namespace quorvel

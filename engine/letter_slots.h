@@ -37,4 +37,12 @@ bool IsConsonantSearch(const TLetterArray& letters);
 // Whether character c (upper case) is counted by a slot with this marker.
 bool SlotCounts(char marker, char c);
 
+// The LetterLimit of a run on these slots: the most times the last slot's counted thing may occur
+// in the words of a true combination. The template's letter total, but never more than 11 per
+// slot, the width every slot's range is given (see RangeOf).
+inline std::int32_t LetterLimitFor(const TLetterArray& letters, std::int32_t letterTotal) {
+    const auto wide = static_cast<std::int32_t>(11 * letters.size());
+    return letterTotal < wide ? letterTotal : wide;
+}
+
 }  // namespace quorvel

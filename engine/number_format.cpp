@@ -50,7 +50,7 @@ std::string FormatNumber(long double value, int decimals, const NumberFormat& fo
 }
 
 std::string FormatSteps(const StepTally& steps, const NumberFormat& format) {
-    return FormatNumber(steps.value(), 0, format);
+    return GroupDigits(steps.text(), format.thousandsSeparator);
 }
 
 std::string ProgressText(const StepTally& steps, const NumberFormat& format) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,14 +11,64 @@ namespace quorvel {
 
 inline constexpr int MaxNumber = 100;
 
-// Ones[n] is the lower-case word for n (1 to 19); index 0 is unused.
-extern const std::array<std::string_view, 20> Ones;
-// Tens[d] is the lower-case word for d * 10 (2 to 9); indices 0 and 1 are unused.
-extern const std::array<std::string_view, 10> Tens;
+// Every table here is a compile-time constant, so worker threads may read them at any time.
 
-// Upper-case words for 0 to 100 ("ZERO" ... "ONE HUNDRED"). Ready before main() runs; FillTables
-// builds them again from Ones and Tens, which is harmless.
-extern std::array<std::string, MaxNumber + 1> NumberWords;
+// Ones[n] is the lower-case word for n (1 to 19); index 0 is unused.
+inline constexpr std::array<std::string_view, 20> Ones = {
+    "",        "one",     "two",       "three",    "four",     "five",    "six",
+    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
+    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+// Tens[d] is the lower-case word for d * 10 (2 to 9); indices 0 and 1 are unused.
+inline constexpr std::array<std::string_view, 10> Tens = {"",      "",      "twenty",  "thirty", "forty",
+                                                           "fifty", "sixty", "seventy", "eighty", "ninety"};
+
+namespace number_words_detail {
+
+// The upper-case words for 0 to 100, one after the other, and where each one starts.
+struct WordChars {
+    std::array<char, 1024> chars{};  // room for their 941 characters
+    std::array<std::size_t, MaxNumber + 2> start{};  // word n is chars[start[n], start[n + 1])
+};
+
+constexpr WordChars SpellAll() {
+    WordChars out;
+    std::size_t end = 0;
+    auto put = [&](std::string_view text) {
+        for (char c : text) out.chars[end++] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    };
+    for (int n = 0; n <= MaxNumber; ++n) {
+        out.start[static_cast<std::size_t>(n)] = end;
+        if (n == 0) {
+            put("zero");
+        } else if (n < 20) {
+            put(Ones[static_cast<std::size_t>(n)]);
+        } else if (n < 100) {
+            put(Tens[static_cast<std::size_t>(n / 10)]);
+            if (n % 10 != 0) {
+                put("-");
+                put(Ones[static_cast<std::size_t>(n % 10)]);
+            }
+        } else {
+            put("one hundred");
+        }
+    }
+    out.start[MaxNumber + 1] = end;
+    return out;
+}
+
+inline constexpr WordChars Spelled = SpellAll();
+
+constexpr std::array<std::string_view, MaxNumber + 1> ViewAll() {
+    std::array<std::string_view, MaxNumber + 1> words{};
+    for (std::size_t n = 0; n < words.size(); ++n)
+        words[n] = std::string_view(Spelled.chars.data() + Spelled.start[n], Spelled.start[n + 1] - Spelled.start[n]);
+    return words;
+}
+
+}  // namespace number_words_detail
+
+// Upper-case words for 0 to 100 ("ZERO" ... "ONE HUNDRED").
+inline constexpr std::array<std::string_view, MaxNumber + 1> NumberWords = number_words_detail::ViewAll();
 
 // A set of 8-bit characters. Only upper-case letters are ever members.
 class LetterSet {
@@ -40,11 +91,12 @@ private:
     std::array<std::uint64_t, 4> bits_{};
 };
 
-extern const LetterSet Vowels;  // A E I O U (Y is not a vowel)
-extern LetterSet Consonants;    // the other 21 letters, Y among them
+inline constexpr LetterSet Vowels("AEIOU");                      // Y is not a vowel
+inline constexpr LetterSet Consonants("BCDFGHJKLMNPQRSTVWXYZ");  // the other 21 letters, Y among them
 
-// Fills NumberWords and Consonants; the main window calls it once when it is created.
-void FillTables();
+// Does nothing: the tables above are complete at compile time. Kept for the callers that set
+// them up before a search, as the main window does when it is created.
+inline void FillTables() {}
 
 inline constexpr bool IsAsciiLetter(char c) { return c >= 'A' && c <= 'Z'; }
 inline constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }

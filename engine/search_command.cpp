@@ -3,7 +3,6 @@
 #include "combination_search.h"
 #include "fast_search.h"
 #include "number_words.h"
-#include "parallel_search.h"
 #include "solution_renderer.h"
 #include "template_parser.h"
 
@@ -22,6 +21,7 @@ public:
 
     void showProgress(std::string_view text) override { host_.showProgress(text); }
     void processPendingEvents() override { host_.processPendingEvents(); }
+    double clockSeconds() override { return host_.clockSeconds(); }
     void acceptSolution(const TLetterArray& letters) override {
         const std::string sentence = RenderSolution(state_.TemplateText, letters);
         AppendSolutionBlock(memo_, state_.SolutionCount, sentence);
@@ -76,8 +76,7 @@ SearchOutcome RunSearchCommand(MemoLines& memo, SearchState& state, CommandHost&
     SearchOutcome outcome;
     outcome.searched = ParseTemplate(T, state.Letters, state.LetterTotal, host);
     state.SolutionCount = 0;
-    const std::int32_t wide = static_cast<std::int32_t>(11 * state.Letters.size());
-    state.LetterLimit = state.LetterTotal < wide ? state.LetterTotal : wide;
+    state.LetterLimit = LetterLimitFor(state.Letters, state.LetterTotal);
     state.StepCount = StepTally();
     const double started = host.clockSeconds();
 

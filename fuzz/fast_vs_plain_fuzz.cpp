@@ -29,7 +29,7 @@ bool IsSmall(const std::string& text) {
     for (const TLetterrec& slot : Letters) active += slot.active();
     if (active > MaxActiveSlots) return false;
     const StepTally steps = CallsFrom(Letters, 0);
-    return steps.exact() && steps.exactValue() <= MaxPlainSteps;
+    return steps.fits64() && steps.value64() <= MaxPlainSteps;
 }
 
 struct Run {

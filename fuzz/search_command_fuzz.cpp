@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The statistics line shows the step count whole, however many digits it has (a fast search
     // adds the sizes of the parts it skips, which pass 1e100 on templates of a few hundred bytes).
     const std::string digits = FormatSteps(outcome.steps, NumberFormat{"", "."});
-    QUORVEL_CHECK(std::strtold(digits.c_str(), nullptr) == outcome.steps.value());
+    QUORVEL_CHECK(digits == outcome.steps.text());
     return 0;
 }

@@ -4,7 +4,7 @@
 
 QUORVEL_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libcli11-dev
+  qt6-base-dev libjpeg62-turbo-dev libcli11-dev libboost-dev
   fonts-liberation fontconfig
 )
 QUORVEL_TEST_PACKAGES=(

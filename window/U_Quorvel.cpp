@@ -13,6 +13,7 @@
 #include "ZelvaneUtils.h"
 #include "desktop.h"
 #include "engine_adapters.h"
+#include "fast_search.h"
 #include "jpeg_picture.h"
 #include "message_box.h"
 #include "number_words.h"
@@ -277,7 +278,8 @@ void TForm1::RunSearch(QPushButton* button, TMemo* memo) {
 
     const NumberFormat format = UserNumberFormat();
     TMemoLines lines(*memo);
-    const SearchOutcome outcome = RunSearchCommand(lines, state_, *this, format, Method);
+    const SearchOutcome outcome =
+        RunSearchCommand(lines, state_, *this, format, Method, DefaultJobs());
 
     searching_ = false;
     stopKey_->setEnabled(false);

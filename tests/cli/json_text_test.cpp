@@ -42,18 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"above_10ffff", "\xF4\x90\x80\x80", "\"" + Fffd + Fffd + Fffd + Fffd + "\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JsonNumbers, StepsAreIntegersWhileExactThenExponentForm) {
+TEST(JsonNumbers, StepsAreIntegersWithEveryDigit) {
     EXPECT_EQ(JsonSteps(StepTally(0)), "0");
     EXPECT_EQ(JsonSteps(StepTally(40529)), "40529");
     EXPECT_EQ(JsonSteps(StepTally(UINT64_MAX)), "18446744073709551615");
     StepTally wrapped(UINT64_MAX);
     wrapped.increment();
-    EXPECT_EQ(JsonSteps(wrapped), "1.8446744073709552e+19");
-    EXPECT_EQ(JsonSteps(StepTally::Huge(5.9e51L)), "5.9e+51");
+    EXPECT_EQ(JsonSteps(wrapped), "18446744073709551616");
     // Past the range of a double: a 964-blank template counts about 2.6e1202 steps.
     const std::string huge = JsonSteps(StepTally::Huge(std::ldexp(1.0L, 4000)));
-    EXPECT_EQ(huge.substr(0, 5), "1.318") << huge;
-    EXPECT_TRUE(huge.ends_with("e+1204")) << huge;
+    EXPECT_EQ(huge.size(), 1205u);
+    EXPECT_EQ(huge.substr(0, 5), "13182") << huge;
+    EXPECT_TRUE(huge.ends_with("9376")) << huge;  // 2^4000 ends in ...9376
 }
 
 TEST(JsonNumbers, SecondsHaveThreeDecimalsAndAPoint) {

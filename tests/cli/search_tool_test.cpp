@@ -42,6 +42,18 @@ const std::string DefaultOutput =
     "\n" + "\nSolution 2:\n\nThis sentence contains five T's, nine N's and eighteen vowels. \n" +
     Stars30 + "\n";
 
+// On a terminal each progress line says how much of the whole is decided; the last one, after the
+// second solution, is where the plain enumeration finds it.
+TEST(SearchTool, TerminalProgressShowsTheDecidedShare) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    ToolIo io{in, out, err, true, {",", "."}, nullptr};
+    EXPECT_EQ(RunSearchTool({Sentence, ""}, io), FoundSolutions);
+    EXPECT_THAT(err.str(), ::testing::MatchesRegex(
+                               "(\r[0-9,]+ number word combinations  tested  [0-9]+ %(, about [^\r]+ left)?\x1b\\[K)+"
+                               "\r\x1b\\[K2 solution\\(s\\) found\n"));
+}
+
 TEST(SearchTool, ArgumentsAreMemoLines) {
     const ToolRun run = RunTool({Sentence, ""});
     EXPECT_EQ(run.status, FoundSolutions);
@@ -122,7 +134,7 @@ TEST(ToolOptions, DefaultsAndGivenValues) {
     ToolOptions options;
     EXPECT_EQ(ParseToolOptions({}, options, out, err), std::nullopt);
     EXPECT_EQ(options.format, OutputFormat::Text);
-    EXPECT_EQ(options.jobs, 1);
+    EXPECT_EQ(options.jobs, DefaultJobs());
     EXPECT_TRUE(options.lines.empty());
     EXPECT_EQ(ParseToolOptions({"a", "--jobs", "4", "--format=json", "--", "--jobs=2"}, options, out, err),
               std::nullopt);

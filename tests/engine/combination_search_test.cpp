@@ -33,8 +33,8 @@ TEST_P(PlainSearchTest, StepsAndSolutionsInOrder) {
     const auto run = SearchMemo(c.memo, SearchMethod::Plain);
     EXPECT_TRUE(run.outcome.searched);
     EXPECT_FALSE(run.outcome.stopped);
-    ASSERT_TRUE(run.outcome.steps.exact());
-    EXPECT_EQ(run.outcome.steps.exactValue(), c.steps);
+    ASSERT_TRUE(run.outcome.steps.fits64());
+    EXPECT_EQ(run.outcome.steps.value64(), c.steps);
     EXPECT_THAT(run.sentences, ::testing::ElementsAreArray(c.sentences));
     EXPECT_EQ(run.progress.size(), c.progressDuringRun + c.sentences.size());
 }
@@ -74,7 +74,7 @@ TEST(CallsFrom, MatchesThePlainCountAndNeverWraps) {
     for (char c = 'A'; c <= 'Z'; ++c) pangram += std::string(" __ ") + c + "'S,";
     ParseTemplate(pangram, letters, total, host);
     const StepTally calls = CallsFrom(letters, 0);
-    EXPECT_FALSE(calls.exact());
+    EXPECT_FALSE(calls.fits64());
     EXPECT_GT(calls.value(), 1e50L);
     EXPECT_LT(calls.value(), 1e53L);
 }
@@ -90,8 +90,8 @@ TEST(PlainSearch, StopDuringEventsKeepsSolutionsSoFar) {
     EXPECT_EQ(outcome.solutions, 0);
     // The stopping call and the quick returns of the values still pending in every frame (at most
     // 45 in each of the five levels) are counted too.
-    EXPECT_GT(outcome.steps.exactValue(), 65536u);
-    EXPECT_LT(outcome.steps.exactValue(), 65536u + 5 * 45);
+    EXPECT_GT(outcome.steps.value64(), 65536u);
+    EXPECT_LT(outcome.steps.value64(), 65536u + 5 * 45);
 }
 
 TEST(EvaluateCombination, LetterLimitRejectsOtherwiseTrueCombinations) {

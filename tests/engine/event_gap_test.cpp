@@ -8,7 +8,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "fast_search.h"
 #include "number_words.h"
+#include "template_parser.h"
+#include "test_support.h"
 #include "search_command.h"
 
 namespace quorvel {
@@ -37,7 +40,7 @@ public:
         if (static_cast<int>(pauses.size()) >= stopAfterCalls_ || now - started_ >= stopAfter_)
             state_.StopFlag = 1;
     }
-    double clockSeconds() override { return 0.0; }
+    double clockSeconds() override { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
     // The longest stretch without a pause, counting from the start of the run to the first pause
     // and from the last pause to the end of the run (which a stop request ends).
@@ -83,12 +86,15 @@ TEST(EventPauses, PlainSearchPausesEvery65536Steps) {
     RecordProperty("longest_gap_ms", static_cast<int>(gap.count()));
 }
 
-TEST(EventPauses, FastSearchPausesWithinMilliseconds) {
+class FastSearchPauses : public ::testing::TestWithParam<int> {};
+
+TEST_P(FastSearchPauses, WithinMilliseconds) {
     TextMemo memo(PangramTemplate());
     SearchState state;
     PauseTimingHost host(state, 1 << 30, std::chrono::seconds(1));
     host.start();
-    const SearchOutcome outcome = RunSearchCommand(memo, state, host, NumberFormat{}, SearchMethod::Fast);
+    const SearchOutcome outcome =
+        RunSearchCommand(memo, state, host, NumberFormat{}, SearchMethod::Fast, GetParam());
     const Milliseconds gap = host.longestGap(Clock::now());
     // Whether the run ended by itself or by the stop request after a second, the gaps cover all of
     // it: from the start to the first pause, between pauses, and from the last pause to the end.
@@ -98,6 +104,53 @@ TEST(EventPauses, FastSearchPausesWithinMilliseconds) {
     std::printf("fast search: %zu pauses, longest time without one %.1f ms\n", host.pauses.size(),
                 gap.count());
     RecordProperty("longest_gap_ms", static_cast<int>(gap.count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FastSearchPauses, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("OneThread") : "FourThreads";
+                         });
+
+// The fast search keeps its event interval by its host's clock, on one thread and on many. Here the
+// clock moves a millisecond at each reading and never by itself, so the test waits on nothing:
+// every pause comes a whole interval after the last one (by that clock), and no later than the
+// reading after.
+class ClockedHost final : public SearchHost {
+public:
+    explicit ClockedHost(SearchState& state, int stopAfterPauses) : state_(state), stopAfter_(stopAfterPauses) {}
+    std::vector<double> pauses;  // the clock at each pause
+    void showProgress(std::string_view) override {}
+    void processPendingEvents() override {
+        pauses.push_back(now_);
+        if (static_cast<int>(pauses.size()) >= stopAfter_) state_.StopFlag = 1;
+    }
+    void acceptSolution(const TLetterArray&) override {}
+    double clockSeconds() override { return now_ += 0.001; }
+
+private:
+    SearchState& state_;
+    int stopAfter_;
+    double now_ = 0;
+};
+
+TEST(EventPauses, FastSearchKeepsTheIntervalByTheHostsClock) {
+    for (int jobs : {1, 4}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        SearchState state;
+        testing::RecordingHost messages;
+        std::int32_t total = 0;
+        ParseTemplate(UpperAscii(PangramTemplate()), state.Letters, total, messages);
+        state.LetterLimit = LetterLimitFor(state.Letters, total);
+        ClockedHost host(state, 12);
+        ParallelFastSearch(state, host, NumberFormat{}, jobs);
+        ASSERT_EQ(host.pauses.size(), 12u);
+        double previous = 0.001;  // the reading when the run started
+        for (const double at : host.pauses) {
+            EXPECT_GE(at - previous, EventIntervalSeconds - 1e-9);
+            EXPECT_LE(at - previous, EventIntervalSeconds + 0.0015);
+            previous = at;
+        }
+    }
 }
 
 }  // namespace

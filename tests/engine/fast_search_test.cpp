@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "combination_search.h"
-#include "fast_propagator.h"
+#include "fast_model.h"
 #include "fast_search.h"
 #include "number_words.h"
 #include "template_parser.h"
@@ -24,12 +24,14 @@ struct Observed {
         std::vector<std::tuple<char, std::int32_t, std::string, std::int32_t>> slots;  // Letter, Value, Word, Total
         int number = 0;
         long double steps = 0;
+        StepTally count;  // steps, every digit
         bool operator==(const Solution&) const = default;
     };
     std::vector<Solution> solutions;
     std::vector<long double> progressSteps;  // the count at each progress text
     int events = 0;
     long double finalSteps = 0;
+    StepTally finalCount;
     bool finalExact = false;
     int finalSolutions = 0;
     std::vector<std::tuple<std::int32_t, std::string, std::int32_t>> finalSlots;
@@ -46,11 +48,15 @@ public:
         ++seen_.events;
         if (onEvents) onEvents();
     }
+    // A clock the test controls: clockStep passes at every reading.
+    double clockSeconds() override { return clockStep * static_cast<double>(++clockReadings_); }
+    double clockStep = 0.001;
     void acceptSolution(const TLetterArray& letters) override {
         Observed::Solution s;
         for (const TLetterrec& r : letters) s.slots.emplace_back(r.Letter, r.Value, r.Word, r.Total);
         s.number = state_.SolutionCount;
         s.steps = state_.StepCount.value();
+        s.count = state_.StepCount;
         seen_.solutions.push_back(s);
         if (onSolution) onSolution();
     }
@@ -58,34 +64,51 @@ public:
 private:
     SearchState& state_;
     Observed& seen_;
+    int clockReadings_ = 0;
 };
 
-enum class Method { Plain, Fast };
+// The fast search as it runs, on three threads, and with nodes split far more than it would: down
+// to the last slot in the plain order, or given up after a few assignments each.
+enum class Method { Plain, Fast, FastOnThreeThreads, FastSplitToTheLeaves, FastSplitOftenOnThreeThreads };
 
 // Parses `text` (upper-cased first, as the search command does) and runs one search on it.
 // A negative `letterLimit` takes the limit the search command would take.
 Observed RunOn(std::string_view text, Method method, int letterLimit = -1,
                const std::function<void(SearchState&)>& onEvents = {},
-               const std::function<void(SearchState&)>& onSolution = {}) {
+               const std::function<void(SearchState&)>& onSolution = {}, double clockStep = 0.001,
+               const SplitPolicy* policy = nullptr) {
     SearchState state;
     testing::RecordingHost messages;
     std::int32_t total = 0;
     const bool goAhead = ParseTemplate(UpperAscii(text), state.Letters, total, messages);
     EXPECT_TRUE(goAhead) << text;
     state.LetterTotal = total;
-    const auto cap = static_cast<std::int32_t>(11 * state.Letters.size());
-    state.LetterLimit = letterLimit >= 0 ? letterLimit : std::min(total, cap);
+    state.LetterLimit = letterLimit >= 0 ? letterLimit : LetterLimitFor(state.Letters, total);
     Observed seen;
     ObservingHost host(state, seen);
+    host.clockStep = clockStep;
     if (onEvents) host.onEvents = [&] { onEvents(state); };
     if (onSolution) host.onSolution = [&] { onSolution(state); };
     if (method == Method::Plain) {
         CombinationSearch(state, host, NumberFormat{}).SearchFrom(0);
     } else {
-        FastSearch(state, host, NumberFormat{});
+        SplitPolicy split;
+        if (method == Method::FastSplitToTheLeaves) {
+            split.rootTrial = 0;
+            split.splitAtOnceLevels = 1000;
+        }
+        if (method == Method::FastSplitOftenOnThreeThreads) {
+            split.rootTrial = 0;
+            split.splitAtOnceLevels = 0;
+            split.splitAfter = 64;
+        }
+        if (policy) split = *policy;
+        const bool threads = method == Method::FastOnThreeThreads || method == Method::FastSplitOftenOnThreeThreads;
+        ParallelFastSearch(state, host, NumberFormat{}, threads ? 3 : 1, split);
     }
     seen.finalSteps = state.StepCount.value();
-    seen.finalExact = state.StepCount.exact();
+    seen.finalCount = state.StepCount;
+    seen.finalExact = state.StepCount.fits64();
     seen.finalSolutions = state.SolutionCount;
     for (const TLetterrec& r : state.Letters) seen.finalSlots.emplace_back(r.Value, r.Word, r.Total);
     return seen;
@@ -102,14 +125,18 @@ StepTally CallsOf(std::string_view text) {
 void ExpectSameAsPlain(std::string_view text, int letterLimit = -1) {
     SCOPED_TRACE(std::string(text) + " (limit " + std::to_string(letterLimit) + ")");
     const Observed plain = RunOn(text, Method::Plain, letterLimit);
-    const Observed fast = RunOn(text, Method::Fast, letterLimit);
-    EXPECT_EQ(fast.solutions, plain.solutions);
-    EXPECT_EQ(fast.finalSteps, plain.finalSteps);
-    EXPECT_EQ(fast.finalExact, plain.finalExact);
-    EXPECT_EQ(fast.finalSolutions, plain.finalSolutions);
-    EXPECT_EQ(fast.finalSlots, plain.finalSlots);
-    // After each solution both show the count they have reached.
-    EXPECT_GE(fast.progressSteps.size(), fast.solutions.size());
+    for (Method method : {Method::Fast, Method::FastOnThreeThreads, Method::FastSplitToTheLeaves,
+                          Method::FastSplitOftenOnThreeThreads}) {
+        SCOPED_TRACE("fast search " + std::to_string(static_cast<int>(method)));
+        const Observed fast = RunOn(text, method, letterLimit);
+        EXPECT_EQ(fast.solutions, plain.solutions);
+        EXPECT_EQ(fast.finalSteps, plain.finalSteps);
+        EXPECT_EQ(fast.finalExact, plain.finalExact);
+        EXPECT_EQ(fast.finalSolutions, plain.finalSolutions);
+        EXPECT_EQ(fast.finalSlots, plain.finalSlots);
+        // After each solution both show the count they have reached.
+        EXPECT_GE(fast.progressSteps.size(), fast.solutions.size());
+    }
 }
 
 // Templates of a few blanks (up to five unless asked for more), mixed from letter patterns (also
@@ -375,7 +402,7 @@ TEST(FastSearch, StopInsideEventsEndsALongRun) {
     for (const std::string text : {std::string(SixteenLetters), Pangram()}) {
         SCOPED_TRACE(text);
         const StepTally all = CallsOf(text);
-        EXPECT_FALSE(all.exact());
+        EXPECT_FALSE(all.fits64());
         const Observed fast = RunOn(text, Method::Fast, -1, [](SearchState& state) { state.StopFlag = 1; });
         EXPECT_EQ(fast.events, 1);
         EXPECT_LT(fast.finalSteps, all.value());
@@ -398,32 +425,48 @@ TEST(FastSearch, StoppedRunKeepsTheSolutionsSoFar) {
     EXPECT_LT(stopped.finalSteps, whole.finalSteps);
 }
 
-// Slices of the first active slot's range, searched one by one, make up the whole search.
-TEST(FastSearchSlice, SlicesAddUpToTheWholeRun) {
-    const char* const text = "Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.";
-    const Observed whole = RunOn(text, Method::Fast);
-    std::vector<Observed::Solution> solutions;
-    StepTally steps;
-    for (const auto& [lo, hi] : std::vector<std::pair<int, int>>{{0, 20}, {21, 24}, {25, 25}, {26, 100}}) {
-        SearchState state;
-        testing::RecordingHost messages;
-        std::int32_t total = 0;
-        ParseTemplate(UpperAscii(text), state.Letters, total, messages);
-        state.LetterLimit = std::min<std::int32_t>(total, 11 * static_cast<std::int32_t>(state.Letters.size()));
-        Observed part;
-        ObservingHost host(state, part);
-        FastSearchSlice(state, host, NumberFormat{}, lo, hi);
-        for (Observed::Solution s : part.solutions) {
-            s.number = static_cast<int>(solutions.size()) + 1;
-            s.steps = 0;
-            solutions.push_back(s);
+// Stopped at any moment, a run reports the count at which the plain search stands at the point of
+// its order up to which everything is decided: it has reported exactly the solutions the whole run
+// finds before that count, each at its own count, and what it showed on the way never went back
+// nor past it. On one thread, where the moments repeat, later stops report larger counts.
+TEST(FastSearch, StopsAtSeveralMomentsReportDecidedCounts) {
+    const char* const text =
+        "Here we count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels and __ consonants.";
+    constexpr double ClockStep = 0.010;  // an event pause at about every third reading
+    // The run's own policy at a smaller scale, so that a run of milliseconds is cut as a run of
+    // seconds would be.
+    SplitPolicy policy;
+    policy.rootTrial = 32;
+    policy.splitAfter = 256;
+    for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
+        SCOPED_TRACE(method == Method::Fast ? "one thread" : "three threads");
+        const Observed whole = RunOn(text, method, -1, {}, {}, ClockStep, &policy);
+        ASSERT_EQ(whole.solutions.size(), 2u);
+        EXPECT_EQ(whole.finalCount, CallsOf(text));
+        StepTally previous;
+        int stopsBetweenSolutions = 0;
+        for (int pauses = 1; pauses < whole.events; pauses += 1 + whole.events / 40) {
+            SCOPED_TRACE("stopped at event pause " + std::to_string(pauses));
+            int seenPauses = 0;
+            const Observed stopped = RunOn(text, method, -1, [&](SearchState& state) {
+                if (++seenPauses == pauses) state.StopFlag = 1;
+            }, {}, ClockStep, &policy);
+            if (seenPauses < pauses) continue;  // threads went faster this time: not stopped
+            std::vector<Observed::Solution> before;
+            for (const Observed::Solution& s : whole.solutions)
+                if (s.count <= stopped.finalCount) before.push_back(s);
+            EXPECT_EQ(stopped.solutions, before);
+            EXPECT_LT(stopped.finalCount, whole.finalCount);
+            EXPECT_TRUE(std::is_sorted(stopped.progressSteps.begin(), stopped.progressSteps.end()));
+            for (long double steps : stopped.progressSteps) EXPECT_LE(steps, stopped.finalSteps);
+            if (method == Method::Fast) {
+                EXPECT_LT(previous, stopped.finalCount);
+                previous = stopped.finalCount;
+            }
+            stopsBetweenSolutions += before.size() == 1;
         }
-        steps.add(state.StepCount);
+        if (method == Method::Fast) EXPECT_GT(stopsBetweenSolutions, 0);  // the moments cover the run
     }
-    std::vector<Observed::Solution> expected = whole.solutions;
-    for (Observed::Solution& s : expected) s.steps = 0;
-    EXPECT_EQ(solutions, expected);
-    EXPECT_EQ(steps.value(), whole.finalSteps);
 }
 
 }  // namespace

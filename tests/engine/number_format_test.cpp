@@ -42,16 +42,25 @@ TEST(NumberFormat, TheSearchTexts) {
     EXPECT_EQ(FinalMessage(2), "2 solution(s) found");
 }
 
-TEST(StepTally, MovesToAFloatInsteadOfWrapping) {
+TEST(StepTally, GoesPastTheMachineWordInsteadOfWrapping) {
     StepTally t(18446744073709551615ull);
-    EXPECT_TRUE(t.exact());
+    EXPECT_TRUE(t.fits64());
     t.increment();
-    EXPECT_FALSE(t.exact());
+    EXPECT_FALSE(t.fits64());
     EXPECT_EQ(t.value(), 18446744073709551616.0L);
+    EXPECT_EQ(t.text(), "18446744073709551616");
     const StepTally big = StepTally(1ull << 40) * StepTally(1ull << 40);
-    EXPECT_FALSE(big.exact());
+    EXPECT_FALSE(big.fits64());
     EXPECT_EQ(big.value(), 1208925819614629174706176.0L);
     EXPECT_EQ(FormatSteps(big, UnitedStates), "1,208,925,819,614,629,174,706,176");
+    // Digits a long double would round away stay: 2^80 + 1, and back below 2^64.
+    StepTally odd = big;
+    odd.increment();
+    EXPECT_EQ(FormatSteps(odd, NoGrouping), "1208925819614629174706177");
+    EXPECT_EQ(odd - big + StepTally(41), StepTally(42));
+    EXPECT_TRUE((odd - big).fits64());
+    EXPECT_LT(big, odd);
+    EXPECT_LT(StepTally(UINT64_MAX), big);
 }
 
 // A template with a few hundred blanks has a step count of more than a thousand digits (the fast
@@ -71,7 +80,11 @@ TEST(StepTally, AddReportsPassingAProgressPoint) {
     EXPECT_TRUE(t.add(StepTally(1)));  // reaches 65,536
     EXPECT_FALSE(t.add(StepTally(0)));
     EXPECT_TRUE(t.add(StepTally(1u << 20)));  // jumps over many at once
-    EXPECT_EQ(t.exactValue(), 65536u + (1u << 20));
+    EXPECT_EQ(t.value64(), 65536u + (1u << 20));
+    StepTally past(UINT64_MAX - 3);
+    EXPECT_TRUE(past.add(StepTally(10)));  // crosses 2^64, itself a progress point
+    EXPECT_FALSE(past.add(StepTally(1)));
+    EXPECT_EQ(past.text(), "18446744073709551623");
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 namespace quorvel {
 namespace {
 
+// The tables are constants, complete before any code runs, so threads can share them freely.
+static_assert(NumberWords[77] == "SEVENTY-SEVEN");
+static_assert(NumberWords[100] == "ONE HUNDRED");
+static_assert(Consonants.contains('Y') && !Vowels.contains('Y'));
+
 TEST(NumberWords, TableEntries) {
     FillTables();
     EXPECT_EQ(NumberWords[0], "ZERO");

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "combination_search.h"
 #include "fast_search.h"
 #include "number_words.h"
-#include "parallel_search.h"
 #include "template_parser.h"
 #include "test_support.h"
 
@@ -18,8 +18,8 @@ namespace {
 struct Seen {
     std::vector<std::vector<int>> values;
     std::vector<int> numbers;
-    std::vector<long double> steps;
-    long double finalSteps = 0;
+    std::vector<StepTally> steps;
+    StepTally finalSteps;
     int eventCalls = 0;
     std::thread::id solutionThread;
     bool allOnCallerThread = true;
@@ -33,19 +33,22 @@ class SeeingHost final : public SearchHost {
 public:
     SeeingHost(SearchState& state, Seen& seen) : state_(state), seen_(seen) {}
     std::function<void()> onEvents;
+    std::function<void()> onSolution;
     void showProgress(std::string_view) override { onCaller(); }
     void processPendingEvents() override {
         onCaller();
         ++seen_.eventCalls;
         if (onEvents) onEvents();
     }
+    double clockSeconds() override { return 0.001 * static_cast<double>(++clockReadings_); }
     void acceptSolution(const TLetterArray& letters) override {
         onCaller();
         std::vector<int> v;
         for (const TLetterrec& r : letters) v.push_back(r.active() ? r.Value : -1);
         seen_.values.push_back(v);
         seen_.numbers.push_back(state_.SolutionCount);
-        seen_.steps.push_back(state_.StepCount.value());
+        seen_.steps.push_back(state_.StepCount);
+        if (onSolution) onSolution();
     }
 
 private:
@@ -55,24 +58,27 @@ private:
     SearchState& state_;
     Seen& seen_;
     std::thread::id caller_ = std::this_thread::get_id();
+    int clockReadings_ = 0;
 };
 
 // jobs == 0 runs the one-thread fast search.
-Seen Search(const std::string& text, int jobs, const std::function<void(SearchState&)>& onEvents = {}) {
+Seen Search(const std::string& text, int jobs, const std::function<void(SearchState&)>& onEvents = {},
+            const std::function<void()>& onSolution = {}) {
     SearchState state;
     testing::RecordingHost messages;
     std::int32_t total = 0;
     ParseTemplate(UpperAscii(text), state.Letters, total, messages);
     state.LetterTotal = total;
-    state.LetterLimit = std::min<std::int32_t>(total, static_cast<std::int32_t>(11 * state.Letters.size()));
+    state.LetterLimit = LetterLimitFor(state.Letters, total);
     Seen seen;
     SeeingHost host(state, seen);
     if (onEvents) host.onEvents = [&] { onEvents(state); };
+    host.onSolution = onSolution;
     if (jobs == 0)
         FastSearch(state, host, NumberFormat{});
     else
         ParallelFastSearch(state, host, NumberFormat{}, jobs);
-    seen.finalSteps = state.StepCount.value();
+    seen.finalSteps = state.StepCount;
     return seen;
 }
 
@@ -109,7 +115,34 @@ TEST(ParallelSearch, StopReachesEveryThread) {
     testing::RecordingHost messages;
     std::int32_t total = 0;
     ParseTemplate(UpperAscii(hard), state.Letters, total, messages);
-    EXPECT_LT(seen.finalSteps, CallsFrom(state.Letters, 0).value());
+    EXPECT_LT(seen.finalSteps, CallsFrom(state.Letters, 0));
+}
+
+// The kinds of template that users write and that spread worst over threads: one letter behind
+// several blanks, the vowels with all five vowel letters, and the consonants with the letters.
+TEST(ParallelSearch, SameResultsOnEveryKindOfTemplate) {
+    for (const char* text :
+         {"Count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels, __ E's and __ T's.",
+          "This sentence has __ A's, __ E's, __ I's, __ O's, __ U's, __ vowels, __ N's and __ T's.",
+          "Here we count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels and __ consonants."}) {
+        SCOPED_TRACE(text);
+        const Seen alone = Search(text, 0);
+        EXPECT_FALSE(alone.values.empty());
+        for (int jobs : {2, 4, 15}) EXPECT_EQ(Search(text, jobs), alone) << "jobs " << jobs;
+    }
+}
+
+// A host call that fails ends the run: the threads are stopped and joined, and the failure reaches
+// the caller in place of the run's end.
+TEST(ParallelSearch, AFailingHostEndsTheRunAndTheCallerHearsOfIt) {
+    const std::string text =
+        "Here we count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels and __ consonants.";
+    for (int jobs : {1, 4}) {
+        EXPECT_THROW(Search(text, jobs, [](SearchState&) { throw std::runtime_error("events failed"); }),
+                     std::runtime_error) << "jobs " << jobs;
+        EXPECT_THROW(Search(text, jobs, {}, [] { throw std::runtime_error("solution not kept"); }),
+                     std::runtime_error) << "jobs " << jobs;
+    }
 }
 
 }  // namespace

@@ -158,5 +158,15 @@ TEST(SearchCommand, StopRequestedBeforeTheRunIsCleared) {
     EXPECT_EQ(outcome.solutions, 2);
 }
 
+TEST(LetterLimitFor, IsTheLetterTotalAtMostElevenPerSlot) {
+    const struct {
+        std::size_t slots;
+        std::int32_t total;
+        std::int32_t limit;
+    } cases[] = {{2, 5, 5}, {2, 22, 22}, {2, 23, 22}, {5, 54, 54}, {5, 56, 55}, {40, 1000, 440}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LetterLimitFor(TLetterArray(c.slots), c.total), c.limit) << c.slots << " slots, " << c.total;
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -25,7 +25,9 @@ public:
         ++eventCalls;
         if (onEvents) onEvents();
     }
-    double clockSeconds() override { return 0.0; }
+    // A clock the test controls: a millisecond passes at every reading.
+    double clockSeconds() override { return 0.001 * static_cast<double>(++clockReadings); }
+    int clockReadings = 0;
     void solutionAppended(int, const TLetterArray&, std::string_view sentence) override {
         sentences.emplace_back(sentence);
     }

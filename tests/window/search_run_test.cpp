@@ -159,7 +159,7 @@ TEST_F(SearchRunTest, TheFastSearchHearsTheStopClick) {
     EXPECT_THAT(Statistics(), HasSubstr("number word combinations were tested  in "));
 }
 
-// The window handles its events often enough to feel alive (every 50 ms of search work is the aim);
+// The window handles its events often enough to feel alive (the engine aims at EventIntervalSeconds);
 // the bound leaves room for a loaded test machine.
 TEST_F(SearchRunTest, TheWindowNeverFreezesDuringALongSearch) {
     form.Memo1->SetText(EndlessTemplate);

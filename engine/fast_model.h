@@ -2,51 +2,24 @@
 // each, and bounds reasoning over the letter-count equations and over sums of them.
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "letter_slots.h"
+#include "value_set.h"
 
 namespace quorvel {
-
-// A set of the values 0 to 100.
-struct ValueSet {
-    std::array<std::uint64_t, 2> bits{};
-
-    static ValueSet Range(int lo, int hi);  // empty when hi < lo; clamped to 0..100
-    static ValueSet Single(int v) { return Range(v, v); }
-    bool empty() const { return (bits[0] | bits[1]) == 0; }
-    bool contains(int v) const {
-        return v >= 0 && v < 128 && ((bits[static_cast<unsigned>(v) >> 6] >> (v & 63)) & 1u);
-    }
-    int size() const { return std::popcount(bits[0]) + std::popcount(bits[1]); }
-    int lowest() const {  // meaningful when not empty
-        return bits[0] ? std::countr_zero(bits[0]) : 64 + std::countr_zero(bits[1]);
-    }
-    void insert(int v) { bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63); }
-    void intersect(const ValueSet& o) {
-        bits[0] &= o.bits[0];
-        bits[1] &= o.bits[1];
-    }
-    bool operator==(const ValueSet&) const = default;
-
-    template <class F>
-    void forEach(F&& f) const {
-        for (int w = 0; w < 2; ++w) {
-            for (std::uint64_t b = bits[static_cast<size_t>(w)]; b; b &= b - 1) f(w * 64 + std::countr_zero(b));
-        }
-    }
-};
 
 // The search's equations, with the slots that count the same thing from the same base count merged
 // into one variable (their right-hand sides are equal, so their values must be). For variable g
 // counting thing t with base count B, and m_h slots behind variable h:
 //     sum over h of m_h * count_t(NumberWords[x_h])  -  x_g  =  -B.
-// Each equation is a lane; further lanes hold sums of equations over subsets of the variables, which
-// see that one word fixes all its letters at once. A variable's value contributes one small term to
-// every lane, so testing a value against all the bounds is a few vector compares.
+// Each equation is a lane; further lanes hold weighted sums of equations, which see that one word
+// fixes all its letters at once. A variable's value contributes one small term to every lane, so
+// testing a value against all the bounds is a few vector compares.
+//
+// Built in fast_model.cpp; propagation lives in propagation.cpp.
 class FastModel {
 public:
     // What propagation keeps per node: the domains and, per lane, the smallest and largest term of
@@ -62,6 +35,9 @@ public:
     // At most this many distinct counted things; the parser makes at most 28 (26 letters, vowels,
     // consonants), since the slots of one letter share one base count.
     static constexpr int MaxVariables = 32;
+    // One bit per variable with a choice: which rows propagation must look at again.
+    using RowMask = std::uint32_t;
+    static_assert(std::numeric_limits<RowMask>::digits >= MaxVariables, "a row mask holds every variable");
     static bool Fits(const TLetterArray& letters);
 
     // How many lanes of which kind a model gets. Any choice gives the same answers; it only moves
@@ -75,7 +51,7 @@ public:
     };
 
     // Builds the model of the active slots of `letters`; `letterLimit` bounds the in-word count of
-    // the last slot as the evaluation does.
+    // the last slot as the evaluation does. Throws std::length_error when !Fits(letters).
     FastModel(const TLetterArray& letters, std::int32_t letterLimit, const Tuning& tuning);
     FastModel(const TLetterArray& letters, std::int32_t letterLimit) : FastModel(letters, letterLimit, Tuning{}) {}
 
@@ -90,16 +66,22 @@ public:
     // Propagates after the caller narrowed d.values[g]; false when no true combination is left.
     bool restrict(Domains& d, int g) const;
 
+    struct Variable;  // what building knows of one variable (fast_model.cpp)
+
 private:
-    struct Variable;
-    // Lane e is the sum of the equations of the variables with weights[e][g] == 1.
+    // Lane e is the sum over g of weights[e][g] times the equation of variable g.
     void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights);
-    bool propagate(Domains& d, std::uint32_t changedRows) const;
+    void addSubsetLanes(const std::vector<Variable>& vars, std::vector<std::vector<int>> weights,
+                        const std::vector<int>& countedVars, const Tuning& tuning);
+    bool propagate(Domains& d, RowMask changedRows) const;
     void summarise(Domains& d, int row) const;
     bool filter(Domains& d, int row) const;
     static constexpr int MaxStride = 256;
+    // Terms are stored biased by +128 in unsigned bytes, whose minimum and maximum every vector
+    // unit has.
+    static constexpr int Bias = 128;
     const std::uint8_t* term(int row, int v) const {
-        return &terms_[(static_cast<size_t>(row) * 101 + static_cast<size_t>(v)) * static_cast<size_t>(stride_)];
+        return &terms_[(static_cast<size_t>(row) * ValueCount + static_cast<size_t>(v)) * static_cast<size_t>(stride_)];
     }
 
     int variableCount_ = 0;
@@ -110,7 +92,7 @@ private:
     std::vector<int> rows_;   // the variables with a choice at the root, one row of terms each
     std::vector<int> rowOf_;  // per variable: its row, or -1 when its value is fixed
     std::vector<std::int16_t> target_;  // [lane]: the right-hand side
-    std::vector<std::uint8_t> terms_;   // [(row * 101 + value) * stride_ + lane], biased
+    std::vector<std::uint8_t> terms_;   // [(row * ValueCount + value) * stride_ + lane], biased
 };
 
 }  // namespace quorvel

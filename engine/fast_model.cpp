@@ -1,0 +1,255 @@
+// Building the fast search's model from the slots, one phase at a time.
+#include "fast_model.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "combination_search.h"
+#include "number_words.h"
+
+namespace quorvel {
+
+struct FastModel::Variable {
+    char marker = InactiveMarker;
+    int base = 0;
+    int slots = 0;  // how many active slots it stands for
+    ValueSet domain = ValueSet::Range(0, MaxNumber);
+    std::array<int, ValueCount> inWord{};  // occurrences of its thing in NumberWords[v]
+    bool counted = false;                  // whether it has an equation (else its value is fixed)
+};
+
+namespace {
+
+using Variable = FastModel::Variable;
+using Weights = std::vector<int>;  // a lane: how many times each variable's equation is in it
+
+constexpr int VectorBlock = 32;  // lanes are stored in whole blocks of this many
+
+// A fixed pseudo-random sequence, so a template always gets the same lanes.
+struct SplitMix {
+    std::uint64_t state = 0;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+};
+
+// Slots counting the same thing from the same base count have one right-hand side, so they take
+// equal values: one variable serves them all.
+std::vector<Variable> MergeSlots(const TLetterArray& letters, std::vector<int>& slotVariable) {
+    std::vector<Variable> vars;
+    slotVariable.assign(letters.size(), -1);
+    for (size_t k = 0; k < letters.size(); ++k) {
+        const TLetterrec& r = letters[k];
+        if (!r.active()) continue;
+        size_t g = 0;
+        while (g < vars.size() && (vars[g].marker != r.Letter || vars[g].base != r.BaseCount)) ++g;
+        if (g == vars.size()) {
+            Variable v;
+            v.marker = r.Letter;
+            v.base = r.BaseCount;
+            for (int n = 0; n <= MaxNumber; ++n) {
+                for (char c : NumberWords[static_cast<size_t>(n)]) v.inWord[static_cast<size_t>(n)] += SlotCounts(r.Letter, c);
+            }
+            vars.push_back(v);
+        }
+        ++vars[g].slots;
+        const SlotRange range = RangeOf(letters, static_cast<int>(k));
+        vars[g].domain.intersect(ValueSet::Range(range.lo, range.hi));
+        slotVariable[k] = static_cast<int>(g);
+    }
+    return vars;
+}
+
+// The evaluation rejects a combination whose last slot's in-word count passes the limit; in a true
+// combination that count is the value less the base count.
+void ApplyLetterLimit(const TLetterArray& letters, std::int32_t letterLimit, const std::vector<int>& slotVariable,
+                      std::vector<Variable>& vars) {
+    const size_t last = letters.size() - 1;
+    if (letters[last].active()) {
+        Variable& var = vars[static_cast<size_t>(slotVariable[last])];
+        var.domain.intersect(ValueSet::Range(0, var.base + letterLimit));
+    } else if (letterLimit < 0) {
+        for (Variable& var : vars) var.domain = ValueSet{};
+    }
+}
+
+// No true combination has a word that adds more of a thing than that thing's slot can still take
+// (every other word adds zero or more). Dropping such values also keeps each term of an equation
+// within a byte.
+void DropOverfullWords(std::vector<Variable>& vars) {
+    for (size_t h = 0; h < vars.size(); ++h) {
+        ValueSet kept;
+        vars[h].domain.forEach([&](int n) {
+            bool fits = true;
+            for (size_t g = 0; g < vars.size(); ++g) {
+                const int added = vars[h].slots * vars[g].inWord[static_cast<size_t>(n)];
+                const int room = (g == h ? n : MaxNumber) - vars[g].base;
+                fits &= added <= room;
+            }
+            if (fits) kept.insert(n);
+        });
+        vars[h].domain = kept;
+    }
+}
+
+// A thing that no possible word contains keeps its base count; every other thing has an equation,
+// its own lane. Returns the variables with one.
+std::vector<int> FixUncountedThings(std::vector<Variable>& vars, std::vector<Weights>& lanes) {
+    std::vector<int> counted;
+    for (size_t g = 0; g < vars.size(); ++g) {
+        bool occurs = false;
+        for (const Variable& other : vars) {
+            other.domain.forEach([&](int n) { occurs |= vars[g].inWord[static_cast<size_t>(n)] > 0; });
+        }
+        vars[g].counted = occurs;
+        if (!occurs) {
+            vars[g].domain.intersect(ValueSet::Single(vars[g].base));
+            continue;
+        }
+        counted.push_back(static_cast<int>(g));
+        Weights w(vars.size(), 0);
+        w[g] = 1;
+        lanes.push_back(w);
+    }
+    return counted;
+}
+
+// Lanes that hold for every template of enough counted things: the sum of all equations ties the
+// total length of the words to the sum of the values, and a class's equation less the equations of
+// its letters that have slots of their own counts only the class's other letters (for the vowels
+// with all five vowel letters slotted: nothing but the base counts).
+void AddIdentityLanes(const std::vector<Variable>& vars, const std::vector<int>& counted, std::vector<Weights>& lanes) {
+    if (counted.size() >= 2) {
+        Weights w(vars.size(), 0);
+        for (int g : counted) w[static_cast<size_t>(g)] = 1;
+        lanes.push_back(w);
+    }
+    for (int c : counted) {
+        const char marker = vars[static_cast<size_t>(c)].marker;
+        if (marker != VowelMarker && marker != ConsonantMarker) continue;
+        Weights w(vars.size(), 0);
+        w[static_cast<size_t>(c)] = 1;
+        int members = 0;
+        for (int g : counted) {
+            const char m = vars[static_cast<size_t>(g)].marker;
+            if (m == VowelMarker || m == ConsonantMarker || !SlotCounts(marker, m)) continue;
+            w[static_cast<size_t>(g)] = -1;
+            ++members;
+        }
+        if (members > 0) lanes.push_back(w);
+    }
+}
+
+}  // namespace
+
+bool FastModel::Fits(const TLetterArray& letters) {
+    std::vector<std::pair<char, std::int32_t>> things;
+    for (const TLetterrec& r : letters) {
+        if (!r.active()) continue;
+        const std::pair<char, std::int32_t> thing{r.Letter, r.BaseCount};
+        if (std::find(things.begin(), things.end(), thing) == things.end()) things.push_back(thing);
+    }
+    return things.size() <= static_cast<size_t>(MaxVariables);
+}
+
+FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, const Tuning& tuning) {
+    if (!Fits(letters)) throw std::length_error("the fast search models at most 32 distinct counted things");
+    std::vector<Variable> vars = MergeSlots(letters, slotVariable_);
+    variableCount_ = static_cast<int>(vars.size());
+    ApplyLetterLimit(letters, letterLimit, slotVariable_, vars);
+    DropOverfullWords(vars);
+    std::vector<Weights> lanes;
+    const std::vector<int> counted = FixUncountedThings(vars, lanes);
+    for (const Variable& var : vars) start_.push_back(var.domain);
+    AddIdentityLanes(vars, counted, lanes);
+    buildLanes(vars, lanes);
+    if (static_cast<int>(counted.size()) >= tuning.subsetsFrom) addSubsetLanes(vars, std::move(lanes), counted, tuning);
+}
+
+// Larger models get sums over random subsets too. The variables with the widest domains after the
+// first propagation are left out of them: their wide terms would leave any such sum slack.
+void FastModel::addSubsetLanes(const std::vector<Variable>& vars, std::vector<Weights> lanes,
+                               const std::vector<int>& counted, const Tuning& tuning) {
+    Domains root;
+    if (!initialise(root)) return;
+    std::vector<int> eligible = counted;
+    std::stable_sort(eligible.begin(), eligible.end(), [&](int a, int b) {
+        return root.values[static_cast<size_t>(a)].size() > root.values[static_cast<size_t>(b)].size();
+    });
+    eligible.erase(eligible.begin(), eligible.begin() + static_cast<long>(eligible.size() * static_cast<size_t>(tuning.widestLeftOutPercent) / 100));
+    start_ = root.values;  // what the root propagation proved holds for every node
+    SplitMix random;
+    random.state = tuning.seed;
+    // Measured: past about a dozen equations more lanes keep paying for their cost.
+    const int automatic = counted.size() < 12 ? 64 : 192;
+    const int budget = std::min(tuning.laneBudget > 0 ? tuning.laneBudget : automatic, MaxStride);
+    for (int attempts = 0; static_cast<int>(lanes.size()) < budget && attempts < 4 * budget; ++attempts) {
+        Weights w(vars.size(), 0);
+        int members = 0;
+        for (int g : eligible) {
+            if (random.next() % 100 < static_cast<std::uint64_t>(tuning.subsetPercent)) {
+                w[static_cast<size_t>(g)] = 1;
+                ++members;
+            }
+        }
+        if (members >= 2 && std::find(lanes.begin(), lanes.end(), w) == lanes.end()) lanes.push_back(w);
+    }
+    buildLanes(vars, lanes);
+}
+
+void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<Weights>& weights) {
+    const size_t n = vars.size();
+    // Only variables with a choice get a row of terms; a fixed one's terms join the targets.
+    rows_.clear();
+    rowOf_.assign(n, -1);
+    for (size_t g = 0; g < n; ++g) {
+        if (start_[g].size() > 1) {
+            rowOf_[g] = static_cast<int>(rows_.size());
+            rows_.push_back(static_cast<int>(g));
+        }
+    }
+    const size_t rows = rows_.size();
+    // The terms of each candidate lane over the values still possible; a lane whose terms do not
+    // fit in a byte is left out (only sums can, and only for many slots counting one thing).
+    std::vector<std::vector<int>> laneTerms;  // [lane][row * ValueCount + value]
+    std::vector<int> laneTargets;
+    for (const Weights& w : weights) {
+        std::vector<int> t(rows * ValueCount, 0);
+        bool fits = true;
+        int target = 0;
+        for (size_t g = 0; g < n; ++g) target -= w[g] * vars[g].base;
+        for (size_t h = 0; h < n; ++h) {
+            start_[h].forEach([&](int v) {
+                int term = -w[h] * v;
+                for (size_t g = 0; g < n; ++g) term += w[g] * vars[h].slots * vars[g].inWord[static_cast<size_t>(v)];
+                if (rowOf_[h] < 0) {
+                    target -= term;
+                    return;
+                }
+                t[static_cast<size_t>(rowOf_[h]) * ValueCount + static_cast<size_t>(v)] = term;
+                fits &= term >= -Bias && term < Bias;
+            });
+        }
+        if (!fits) continue;
+        laneTerms.push_back(std::move(t));
+        laneTargets.push_back(target);
+    }
+    laneCount_ = static_cast<int>(laneTerms.size());
+    stride_ = std::max(VectorBlock, (laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
+    target_.assign(static_cast<size_t>(stride_), 0);
+    terms_.assign(rows * ValueCount * static_cast<size_t>(stride_), 0);
+    // Every row adds one biased term to every lane, unused lanes included.
+    for (size_t e = 0; e < static_cast<size_t>(stride_); ++e) {
+        const int target = e < laneTerms.size() ? laneTargets[e] : 0;
+        target_[e] = static_cast<std::int16_t>(target + Bias * static_cast<int>(rows));
+        for (size_t i = 0; i < rows * ValueCount; ++i) {
+            const int t = e < laneTerms.size() ? laneTerms[e][i] : 0;
+            terms_[i * static_cast<size_t>(stride_) + e] = static_cast<std::uint8_t>(t + Bias);
+        }
+    }
+}
+
+}  // namespace quorvel

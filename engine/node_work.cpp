@@ -1,0 +1,57 @@
+#include "node_work.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+// A switched-off slot has one call below it; an active slot whose variable propagation has fixed
+// has one value, within its range (the model's domains never leave it).
+void NodeWork::settle(PlainNode& node) const {
+    while (node.k < plain_.slots()) {
+        const int g = model_.variableOfSlot(node.k);
+        int v = 0;
+        if (g >= 0) {
+            const ValueSet& values = node.domains.values[static_cast<size_t>(g)];
+            if (values.size() > 1) return;
+            v = values.lowest();
+        }
+        node.at = plain_.child(node.at, node.k, v);
+        ++node.k;
+    }
+}
+
+Candidate NodeWork::valuesOf(const FastModel::Domains& d) const {
+    Candidate c{};
+    for (int g = 0; g < model_.variableCount(); ++g)
+        c[static_cast<size_t>(g)] = static_cast<std::uint8_t>(d.values[static_cast<size_t>(g)].lowest());
+    return c;
+}
+
+std::vector<FoundCombination> NodeWork::inPlainOrder(const PlainNode& node, std::vector<Candidate>& candidates) const {
+    auto plainLess = [&](const Candidate& a, const Candidate& b) {
+        for (int k = node.k; k < plain_.slots(); ++k) {
+            if (model_.variableOfSlot(k) < 0) continue;
+            const int x = slotValue(a, k), y = slotValue(b, k);
+            if (x != y) return x < y;
+        }
+        return false;
+    };
+    std::sort(candidates.begin(), candidates.end(), plainLess);
+    std::vector<FoundCombination> found;
+    found.reserve(candidates.size());
+    for (const Candidate& c : candidates)
+        found.push_back(FoundCombination{plain_.leaf(node.at, node.k, [&](int j) { return slotValue(c, j); }), c});
+    return found;
+}
+
+std::vector<PlainNode> NodeWork::split(const PlainNode& node) const {
+    const int g = model_.variableOfSlot(node.k);
+    std::vector<PlainNode> children;
+    node.domains.values[static_cast<size_t>(g)].forEach([&](int v) {
+        PlainNode child{plain_.child(node.at, node.k, v), node.k + 1, node.domains, node.splits + 1};
+        if (model_.assign(child.domains, g, v)) children.push_back(std::move(child));
+    });
+    return children;
+}
+
+}  // namespace quorvel

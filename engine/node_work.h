@@ -1,0 +1,59 @@
+// What a worker of the fast search does with one node of the plain enumeration's tree.
+#pragma once
+
+#include <vector>
+
+#include "fast_model.h"
+#include "part_search.h"
+#include "plain_count.h"
+#include "search_frontier.h"
+
+namespace quorvel {
+
+struct NodeOutcome {
+    PartVerdict verdict = PartVerdict::Continue;  // Continue: solved; Split: children; Stop
+    std::vector<FoundCombination> found;          // when solved: in plain order
+    std::vector<PlainNode> children;              // when split: in plain order
+};
+
+// Walks the slots in the plain order while propagation leaves their values settled; at the first
+// slot with a choice, searches the rest in free order (PartSearch) and sorts what it finds into the
+// plain order. When the check asks for a split, or `splitNow` is set, the node is cut instead at
+// that slot into one node per value that propagation keeps; the values it rules out are decided by
+// that alone.
+class NodeWork {
+public:
+    NodeWork(const FastModel& model, const PlainCount& plain) : model_(model), plain_(plain), part_(model) {}
+
+    template <class Check>
+    NodeOutcome process(PlainNode node, bool splitNow, Check&& check) {
+        NodeOutcome outcome;
+        settle(node);
+        if (node.k == plain_.slots()) {
+            outcome.found.push_back(FoundCombination{node.at, valuesOf(node.domains)});
+            return outcome;
+        }
+        std::vector<Candidate> candidates;
+        outcome.verdict = splitNow ? PartVerdict::Split : part_.run(node.domains, check, candidates);
+        if (outcome.verdict == PartVerdict::Continue) outcome.found = inPlainOrder(node, candidates);
+        if (outcome.verdict == PartVerdict::Split) outcome.children = split(node);
+        return outcome;
+    }
+
+    // A node's value for slot k; meaningful once the node's variable for k is settled.
+    int slotValue(const Candidate& values, int k) const {
+        return values[static_cast<size_t>(model_.variableOfSlot(k))];
+    }
+
+private:
+    void settle(PlainNode& node) const;
+    Candidate valuesOf(const FastModel::Domains& d) const;
+    std::vector<FoundCombination> inPlainOrder(const PlainNode& node, std::vector<Candidate>& candidates) const;
+    std::vector<PlainNode> split(const PlainNode& node) const;
+
+    const FastModel& model_;
+    const PlainCount& plain_;
+    PartSearch part_;
+};
+
+}  // namespace quorvel

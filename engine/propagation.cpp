@@ -1,0 +1,177 @@
+// Propagation over the model's lanes: the hot loops of the fast search.
+#include "fast_model.h"
+
+#include <cstring>
+
+namespace quorvel {
+
+bool FastModel::initialise(Domains& d) const {
+    const size_t rows = rows_.size();
+    const size_t lanes = static_cast<size_t>(stride_);
+    d.values = start_;
+    d.low.assign(rows * lanes, 0);  // summarise() moves these and the sums to the real extremes
+    d.high.assign(rows * lanes, 0);
+    d.lowSum.assign(lanes, 0);
+    d.highSum.assign(lanes, 0);
+    for (const ValueSet& s : d.values) {
+        if (s.empty()) return false;
+    }
+    return propagate(d, rows >= static_cast<size_t>(std::numeric_limits<RowMask>::digits) ? ~RowMask{0} : (RowMask{1} << rows) - 1u);
+}
+
+bool FastModel::assign(Domains& d, int g, int v) const {
+    ValueSet& values = d.values[static_cast<size_t>(g)];
+    if (!values.contains(v)) return false;
+    const int row = rowOf_[static_cast<size_t>(g)];
+    if (row < 0) return true;  // fixed from the start
+    values = ValueSet::Single(v);
+    return propagate(d, RowMask{1} << row);
+}
+
+bool FastModel::restrict(Domains& d, int g) const {
+    if (d.values[static_cast<size_t>(g)].empty()) return false;
+    const int row = rowOf_[static_cast<size_t>(g)];
+    return row < 0 || propagate(d, RowMask{1} << row);
+}
+
+namespace {
+
+// The hot loops, written so that the compiler turns each into byte-vector operations.
+#define QUORVEL_INLINE inline __attribute__((always_inline))
+
+// Propagation is where the time goes; on x86-64 it is built twice, and the loader picks the AVX2
+// build where the processor has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define QUORVEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVEL_VECTOR_CLONES
+#endif
+
+QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __restrict mx,
+                               const std::uint8_t* __restrict t, size_t lanes) {
+    for (size_t e = 0; e < lanes; ++e) {
+        mn[e] = t[e] < mn[e] ? t[e] : mn[e];
+        mx[e] = t[e] > mx[e] ? t[e] : mx[e];
+    }
+}
+
+QUORVEL_INLINE bool Outside(const std::uint8_t* __restrict t, const std::uint8_t* __restrict floor,
+                            const std::uint8_t* __restrict ceiling, size_t lanes) {
+    std::uint8_t bad = 0;
+    for (size_t e = 0; e < lanes; ++e) bad |= static_cast<std::uint8_t>((t[e] < floor[e]) | (t[e] > ceiling[e]));
+    return bad != 0;
+}
+
+
+// Moves variable's stored extremes to new ones and the lane sums with them.
+QUORVEL_INLINE void MoveExtremes(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
+                                 std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
+                                 const std::uint8_t* __restrict mn, const std::uint8_t* __restrict mx,
+                                 size_t lanes) {
+    for (size_t e = 0; e < lanes; ++e) {
+        lowSum[e] = static_cast<std::int16_t>(lowSum[e] + (mn[e] - lo[e]));
+        highSum[e] = static_cast<std::int16_t>(highSum[e] + (mx[e] - hi[e]));
+        lo[e] = mn[e];
+        hi[e] = mx[e];
+    }
+}
+
+// The room on the nearer side of each lane's target, capped to a byte (no term is wider); false when
+// a target is out of reach.
+QUORVEL_INLINE bool Slack(std::uint8_t* __restrict slack, const std::int16_t* __restrict target,
+                          const std::int16_t* __restrict lowSum, const std::int16_t* __restrict highSum,
+                          size_t lanes) {
+    std::int16_t worst = 0;
+    for (size_t e = 0; e < lanes; ++e) {
+        const std::int16_t below = static_cast<std::int16_t>(target[e] - lowSum[e]);
+        const std::int16_t above = static_cast<std::int16_t>(highSum[e] - target[e]);
+        std::int16_t room = below < above ? below : above;
+        worst = room < worst ? room : worst;
+        room = room < 0 ? 0 : room;
+        slack[e] = static_cast<std::uint8_t>(room > 255 ? 255 : room);
+    }
+    return worst >= 0;
+}
+
+QUORVEL_INLINE bool WiderThan(const std::uint8_t* __restrict lo, const std::uint8_t* __restrict hi,
+                              const std::uint8_t* __restrict slack, size_t lanes) {
+    std::uint8_t wider = 0;
+    for (size_t e = 0; e < lanes; ++e) wider |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(hi[e] - lo[e]) > slack[e]);
+    return wider != 0;
+}
+
+QUORVEL_INLINE void Bounds(std::uint8_t* __restrict floor, std::uint8_t* __restrict ceiling,
+                           const std::int16_t* __restrict target, const std::int16_t* __restrict lowSum,
+                           const std::int16_t* __restrict highSum, const std::uint8_t* __restrict lo,
+                           const std::uint8_t* __restrict hi, size_t lanes) {
+    for (size_t e = 0; e < lanes; ++e) {
+        const int f = target[e] - highSum[e] + hi[e];
+        const int c = target[e] - lowSum[e] + lo[e];
+        floor[e] = static_cast<std::uint8_t>(f < 0 ? 0 : f);
+        ceiling[e] = static_cast<std::uint8_t>(c > 255 ? 255 : c);
+    }
+}
+
+}  // namespace
+
+QUORVEL_INLINE void FastModel::summarise(Domains& d, int row) const {
+    const size_t lanes = static_cast<size_t>(stride_);
+    std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(row) * lanes];
+    std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(row) * lanes];
+    alignas(64) std::uint8_t mn[MaxStride], mx[MaxStride];
+    std::memset(mn, 0xFF, lanes);
+    std::memset(mx, 0, lanes);
+    const ValueSet values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    for (int w = 0; w < 2; ++w) {
+        for (std::uint64_t b = values.bits[static_cast<size_t>(w)]; b; b &= b - 1) {
+            MinMaxInto(mn, mx, term(row, w * 64 + std::countr_zero(b)), lanes);
+        }
+    }
+    MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, lanes);
+}
+
+QUORVEL_INLINE bool FastModel::filter(Domains& d, int row) const {
+    const size_t lanes = static_cast<size_t>(stride_);
+    const std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(row) * lanes];
+    const std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(row) * lanes];
+    // The term of a kept value must leave the other terms, at their extremes, able to reach the
+    // target: floor <= term <= ceiling. Feasibility keeps floor <= hi and ceiling >= lo, so both
+    // fit in a byte once clamped from the other side.
+    alignas(64) std::uint8_t floor[MaxStride], ceiling[MaxStride];
+    Bounds(floor, ceiling, target_.data(), d.lowSum.data(), d.highSum.data(), lo, hi, lanes);
+    ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    ValueSet kept;
+    for (int w = 0; w < 2; ++w) {
+        for (std::uint64_t b = values.bits[static_cast<size_t>(w)]; b; b &= b - 1) {
+            const int v = w * 64 + std::countr_zero(b);
+            if (!Outside(term(row, v), floor, ceiling, lanes)) kept.insert(v);
+        }
+    }
+    if (kept == values) return false;
+    values = kept;
+    return true;
+}
+
+QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed) const {
+    const size_t lanes = static_cast<size_t>(stride_);
+    alignas(64) std::uint8_t slack[MaxStride];
+    for (;;) {
+        for (RowMask c = changed; c; c &= c - 1) summarise(d, std::countr_zero(c));
+        // Each lane says: the sum of the terms is the target. With every term between its low
+        // and its high, the room on either side bounds how far a term may move from its extreme.
+        if (!Slack(slack, target_.data(), d.lowSum.data(), d.highSum.data(), lanes)) return false;
+        changed = 0;
+        const int rows = static_cast<int>(rows_.size());
+        for (int row = 0; row < rows; ++row) {
+            const size_t at = static_cast<size_t>(row) * lanes;
+            if (!WiderThan(&d.low[at], &d.high[at], slack, lanes)) continue;
+            if (filter(d, row)) {
+                if (d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])].empty()) return false;
+                changed |= RowMask{1} << row;
+            }
+        }
+        if (!changed) return true;
+    }
+}
+
+}  // namespace quorvel

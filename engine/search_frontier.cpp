@@ -1,0 +1,46 @@
+#include "search_frontier.h"
+
+namespace quorvel {
+
+void SearchFrontier::add(PlainNode node) {
+    StepTally at = node.at;
+    nodes_.emplace(std::move(at), Entry{State::Waiting, std::move(node), {}});
+    ++waiting_;
+}
+
+std::optional<PlainNode> SearchFrontier::take() {
+    if (waiting_ == 0) return std::nullopt;
+    // The few nodes before the first waiting one are being worked on or wait to be handed on.
+    for (auto& [at, entry] : nodes_) {
+        if (entry.state != State::Waiting) continue;
+        entry.state = State::Working;
+        --waiting_;
+        ++working_;
+        return std::move(entry.node);
+    }
+    return std::nullopt;
+}
+
+void SearchFrontier::finish(const StepTally& at, std::vector<FoundCombination> found) {
+    Entry& entry = nodes_.at(at);
+    entry.state = State::Done;
+    entry.found = std::move(found);
+    --working_;
+}
+
+void SearchFrontier::split(const StepTally& at, std::vector<PlainNode> children) {
+    nodes_.erase(at);
+    --working_;
+    for (PlainNode& child : children) add(std::move(child));
+}
+
+std::vector<FoundCombination> SearchFrontier::takeDecided() {
+    std::vector<FoundCombination> decided;
+    while (!nodes_.empty() && nodes_.begin()->second.state == State::Done) {
+        for (FoundCombination& f : nodes_.begin()->second.found) decided.push_back(std::move(f));
+        nodes_.erase(nodes_.begin());
+    }
+    return decided;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,48 @@
+// A set of the values a blank can take, as two machine words.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "number_words.h"
+
+namespace quorvel {
+
+// The values 0 to 100: how many numbers a blank may be filled with.
+inline constexpr int ValueCount = MaxNumber + 1;
+
+struct ValueSet {
+    std::array<std::uint64_t, 2> bits{};
+    static_assert(ValueCount <= 2 * 64, "the values must fit the two words");
+
+    static constexpr ValueSet Range(int lo, int hi) {  // empty when hi < lo; clamped to 0..100
+        ValueSet s;
+        for (int v = lo < 0 ? 0 : lo; v <= hi && v <= MaxNumber; ++v) s.insert(v);
+        return s;
+    }
+    static constexpr ValueSet Single(int v) { return Range(v, v); }
+    constexpr bool empty() const { return (bits[0] | bits[1]) == 0; }
+    constexpr bool contains(int v) const {
+        return v >= 0 && v < 128 && ((bits[static_cast<unsigned>(v) >> 6] >> (v & 63)) & 1u);
+    }
+    constexpr int size() const { return std::popcount(bits[0]) + std::popcount(bits[1]); }
+    constexpr int lowest() const {  // meaningful when not empty
+        return bits[0] ? std::countr_zero(bits[0]) : 64 + std::countr_zero(bits[1]);
+    }
+    constexpr void insert(int v) { bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63); }
+    constexpr void intersect(const ValueSet& o) {
+        bits[0] &= o.bits[0];
+        bits[1] &= o.bits[1];
+    }
+    bool operator==(const ValueSet&) const = default;
+
+    template <class F>
+    constexpr void forEach(F&& f) const {
+        for (int w = 0; w < 2; ++w) {
+            for (std::uint64_t b = bits[static_cast<size_t>(w)]; b; b &= b - 1) f(w * 64 + std::countr_zero(b));
+        }
+    }
+};
+
+}  // namespace quorvel

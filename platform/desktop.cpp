@@ -47,6 +47,12 @@ double LocalClockSeconds() {
     return static_cast<double>(localMs) / 1000.0;
 }
 
+void SettleScreenScaling() {
+    // Floor, not Round: at 1.5 Round would double every control and leave the layout to shrink
+    // it by 0.75, a fraction again.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+}
+
 double ScreenPixelsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchY() : 96.0;

@@ -288,7 +288,7 @@ void TForm1::RunSearch(QPushButton* button, TMemo* memo) {
     button->setText(caption);
     ScrollMemoToTop(*memo);
     if (closing_) return;  // nobody is left to read a message: the program is ending
-    ShowMessage(FinalMessage(state_.SolutionCount));
+    ShowMessage(FinalMessage(state_.SolutionCount), font());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -318,7 +318,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::showMessage(std::string_view text) {
-    if (!closing_) ShowMessage(text);
+    if (!closing_) ShowMessage(text, font());
 }
 
 void TForm1::showProgress(std::string_view text) { setStatistics(ToQString(text)); }

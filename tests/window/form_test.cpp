@@ -215,6 +215,15 @@ TEST_F(FormTest, ClickOnThePictureSolvesTheHat) {
                 ::testing::StartsWith("40,497 number word combinations were tested  in "));
 }
 
+TEST_F(FormTest, TheFinalMessageIsInTheWindowsFont) {
+    QFont seen;
+    SetMessageBoxAnswerer([&](QMessageBox& box) { seen = box.font(); });
+    QTest::mouseClick(form.SearchBtn, Qt::LeftButton);
+    testing::RefuseUnexpectedBoxes();
+    EXPECT_EQ(seen.family(), form.font().family());
+    EXPECT_EQ(seen.pixelSize(), form.font().pixelSize());
+}
+
 TEST_F(FormTest, PictureIsTheDecodedPuzzle) {
     if (PuzzlePictureJpeg().empty()) GTEST_SKIP() << "this build carries no puzzle picture";
     EXPECT_EQ(form.Image1->Picture().size(), QSize(350, 434));

@@ -248,20 +248,29 @@ void TForm1::SearchBtnClick(QObject*) {
 }
 
 void TForm1::Image1Click(QObject*) {
-    Memo1->clear();
-    Memo1->append("This hat contains exactly ___ S's, ___ I's, and ___ E's.");
-    Memo1->append("");
-    Memo1->append(Asterisks(41));
+    Memo1->AsOneUndoStep([this] {
+        Memo1->clear();
+        Memo1->append("This hat contains exactly ___ S's, ___ I's, and ___ E's.");
+        Memo1->append("");
+        Memo1->append(Asterisks(41));
+    });
+    // The run's cuts and solutions belong to the same click: one Ctrl+Z after it brings back the
+    // user's own text, not the hat sentence.
+    const bool joined = Memo1->SetJoinLastUndoStep(true);
     RunSearch(SearchBtn, Memo1);
+    Memo1->SetJoinLastUndoStep(joined);
 }
 
 void TForm1::SampleCick(QObject* Sender) {
     const auto* sample = qobject_cast<TMemo*>(Sender);
     if (!sample) return;
     const std::string text = sample->text();
-    Memo1->clear();
-    Memo1->append(text);
-    Memo1->append(Asterisks(41));
+    // A misplaced click must not cost the user the template typed by hand.
+    Memo1->AsOneUndoStep([&] {
+        Memo1->clear();
+        Memo1->append(text);
+        Memo1->append(Asterisks(41));
+    });
 }
 
 void TForm1::RunSearch(QPushButton* button, TMemo* memo) {

@@ -194,6 +194,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Row41}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A click that replaces Memo1's text, picture (with the run it starts) or sample, undoes in one.
+struct ReplacingClick {
+    const char* name;
+    QWidget* (*target)(TForm1&);
+};
+void PrintTo(const ReplacingClick& c, std::ostream* os) { *os << c.name; }
+
+class UndoReplacementTest : public FormTest, public ::testing::WithParamInterface<ReplacingClick> {};
+
+TEST_P(UndoReplacementTest, OneCtrlZBringsBackTheTypedTemplate) {
+    MessageRecorder messages;
+    form.Memo1->setFocus();
+    form.Memo1->selectAll();
+    QTest::keyClicks(form.Memo1, "Mine has __ E's");
+    QTest::keyClick(form.Memo1, Qt::Key_Return);
+    QTest::keyClicks(form.Memo1, "and __ S's.");
+    const std::string typed = form.Memo1->text();
+    ASSERT_EQ(typed, "Mine has __ E's\r\nand __ S's.");
+
+    QTest::mouseClick(GetParam().target(form), Qt::LeftButton);
+    ASSERT_NE(form.Memo1->text(), typed);
+    QTest::keyClick(form.Memo1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form.Memo1->text(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, UndoReplacementTest,
+    ::testing::Values(ReplacingClick{"Memo2", [](TForm1& f) -> QWidget* { return f.Memo2->viewport(); }},
+                      ReplacingClick{"Memo5", [](TForm1& f) -> QWidget* { return f.Memo5->viewport(); }},
+                      ReplacingClick{"Image1", [](TForm1& f) -> QWidget* { return f.Image1; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FormTest, EditedSampleIsCopiedWithItsEdits) {
     QTest::mouseClick(form.Memo5->viewport(), Qt::LeftButton);
     form.Memo5->moveCursor(QTextCursor::Start);

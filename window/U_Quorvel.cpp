@@ -32,6 +32,8 @@ const QColor LinkColour(0, 0, 255);
 constexpr int ClientWidth = 1064;
 constexpr int ClientHeight = 702;
 constexpr int FooterHeight = 23;
+constexpr int StatisticsLeft = 32;
+constexpr int StatisticsTop = 632;
 
 // Arial where the system has it, else the face made to the same measures.
 QString DesignFamily() {
@@ -191,7 +193,7 @@ void TForm1::createControls() {
     Label2->adjustSize();
 
     Label3 = new QLabel(Panel1);
-    place(Label3, "Label3", "Statistics", 32, 632, 0, 0);
+    place(Label3, "Label3", "Statistics", StatisticsLeft, StatisticsTop, 0, 0);
     Label3->setTextFormat(Qt::PlainText);
     Label3->setFont(designFont(23, true));
     QPalette statisticsColours = Label3->palette();
@@ -228,11 +230,34 @@ void TForm1::placeDockedControls() {
     const int footer = std::min(height(), scaled(FooterHeight));
     StaticText1->setGeometry(0, height() - footer, width(), footer);
     Panel1->setGeometry(0, 0, width(), height() - footer);
+    placeStatistics();
 }
 
 void TForm1::setStatistics(const QString& text) {
     Label3->setText(text);
-    Label3->adjustSize();
+    placeStatistics();
+}
+
+void TForm1::SetStatistics(std::string_view text) { setStatistics(ToQString(text)); }
+
+void TForm1::placeStatistics() {
+    if (!Label3) return;  // the panel is placed before the label exists
+    // On one line at its place while that fits; a longer line (the count of a large template
+    // runs to 52 digits) wraps within the window, as wide as the left margin leaves on both
+    // sides, and rises from the footer just as far as its lines need.
+    const int left = scaled(StatisticsLeft);
+    const int top = scaled(StatisticsTop);
+    const QRect room = Panel1->contentsRect();
+    const int width = room.right() + 1 - 2 * left;
+    Label3->setWordWrap(false);
+    const QSize oneLine = Label3->sizeHint();
+    if (oneLine.width() <= width) {
+        Label3->setGeometry(left, top, oneLine.width(), oneLine.height());
+        return;
+    }
+    Label3->setWordWrap(true);
+    const int height = Label3->heightForWidth(width);
+    Label3->setGeometry(left, std::min(top, room.bottom() + 1 - height), width, height);
 }
 
 void TForm1::FormCreate(QObject*) {

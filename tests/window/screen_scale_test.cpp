@@ -12,6 +12,7 @@
 
 #include "U_Quorvel.h"
 #include "desktop.h"
+#include "number_format.h"
 #include "window_test_support.h"
 
 inline void PrintTo(const QRectF& r, std::ostream* os) {
@@ -100,6 +101,27 @@ TEST_F(ScreenScale, EveryMemoShowsItsWholeBorder) {
             EXPECT_EQ(missing, 0) << ToUtf8(memo->objectName()) << ", " << edge.side << " edge";
         }
     }
+}
+
+// The statistics of a 26-blank template: a 52-digit count and a long run.
+TEST_F(ScreenScale, ALongStatisticsLineWrapsInsideTheWindow) {
+    const std::string text = StatisticsText(StepTally::Huge(6.1234567e51L), 98765.4, NumberFormat{});
+    ASSERT_GT(text.size(), 100u);
+    form.SetStatistics(text);
+    const QLabel& label = *form.Label3;
+    const QRect room = form.Panel1->contentsRect();
+    EXPECT_TRUE(room.contains(label.geometry())) << "inside the window, above the footer";
+    EXPECT_FALSE(label.geometry().intersects(form.Memo5->geometry()));
+    const QRect needed = label.fontMetrics().boundingRect(
+        QRect(0, 0, label.width(), 10 * label.height()), Qt::TextWordWrap, label.text());
+    EXPECT_LE(needed.width(), label.width()) << "no line is cut off at the side";
+    EXPECT_LE(needed.height(), label.height()) << "no line is cut off below";
+    EXPECT_GE(needed.height(), 2 * label.fontMetrics().height()) << "it did wrap";
+    EXPECT_EQ(form.StaticText1->geometry().top(), room.bottom() + 1 + form.Panel1->frameWidth());
+
+    form.SetStatistics("Statistics display here");
+    EXPECT_EQ(label.pos(), QPoint(std::lround(32 * form.Scale()), std::lround(632 * form.Scale())));
+    EXPECT_LT(label.height(), 2 * label.fontMetrics().height()) << "a short line stays one line";
 }
 
 }  // namespace

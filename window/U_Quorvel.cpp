@@ -250,14 +250,22 @@ void TForm1::placeStatistics() {
     const QRect room = Panel1->contentsRect();
     const int width = room.right() + 1 - 2 * left;
     Label3->setWordWrap(false);
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QSize oneLine = Label3->sizeHint();
     if (oneLine.width() <= width) {
         Label3->setGeometry(left, top, oneLine.width(), oneLine.height());
         return;
     }
     Label3->setWordWrap(true);
-    const int height = Label3->heightForWidth(width);
-    Label3->setGeometry(left, std::min(top, room.bottom() + 1 - height), width, height);
+    // Two lines fill the band between the last sample and the footer to the pixel, counting the
+    // leading above the first line, which holds no ink. Standing on the band's floor, the label
+    // gives up that leading rather than reaching into the sample above.
+    const int bottom = room.bottom() + 1;
+    const int highest = Memo5->geometry().bottom() + 1;
+    const int wanted = std::min(top, bottom - Label3->heightForWidth(width));
+    const int labelTop = std::max(wanted, std::min(highest, top));
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    Label3->setGeometry(left, labelTop, width, bottom - labelTop);
 }
 
 void TForm1::FormCreate(QObject*) {

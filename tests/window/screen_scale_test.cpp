@@ -3,6 +3,7 @@
 // scaling would be 1, 1.25 and 1.5.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -24,7 +25,7 @@ namespace quorvel {
 namespace {
 
 struct ScreenCase {
-    double pixelsPerInch;
+    int pixelsPerInch;
     QSize client;
     QRect memo1, image1, memo5, searchBtn;
     int formFont, memo1Font, statisticsFont;
@@ -46,10 +47,15 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         ratio = form.devicePixelRatioF();
-        const double ppi = ScreenPixelsPerInch() * ratio;
+        // The resolution the test was started for, not the one the window found: a run that lost
+        // its setting must not pass as a run at 96 ppi.
+        const int wanted = qEnvironmentVariableIsSet("QT_FONT_DPI")
+                               ? qEnvironmentVariableIntValue("QT_FONT_DPI")
+                               : 96;
         for (const ScreenCase& c : Cases)
-            if (std::abs(c.pixelsPerInch - ppi) < 0.5) screen = &c;
-        ASSERT_NE(screen, nullptr) << "no case for a screen of " << ppi << " ppi";
+            if (c.pixelsPerInch == wanted) screen = &c;
+        ASSERT_NE(screen, nullptr) << "no case for a screen of " << wanted << " ppi";
+        ASSERT_EQ(ScreenPixelsPerInch() * ratio, wanted) << "device pixels per inch";
     }
 
     // A control's rectangle in the window, in device pixels.
@@ -112,11 +118,15 @@ TEST_F(ScreenScale, ALongStatisticsLineWrapsInsideTheWindow) {
     const QRect room = form.Panel1->contentsRect();
     EXPECT_TRUE(room.contains(label.geometry())) << "inside the window, above the footer";
     EXPECT_FALSE(label.geometry().intersects(form.Memo5->geometry()));
-    const QRect needed = label.fontMetrics().boundingRect(
-        QRect(0, 0, label.width(), 10 * label.height()), Qt::TextWordWrap, label.text());
+    const QFontMetrics metrics = label.fontMetrics();
+    const QRect needed = metrics.boundingRect(QRect(0, 0, label.width(), 10 * label.height()),
+                                              Qt::TextWordWrap, label.text());
+    const int lines = static_cast<int>(std::lround(double(needed.height()) / metrics.lineSpacing()));
+    EXPECT_GE(lines, 2) << "it did wrap";
     EXPECT_LE(needed.width(), label.width()) << "no line is cut off at the side";
-    EXPECT_LE(needed.height(), label.height()) << "no line is cut off below";
-    EXPECT_GE(needed.height(), 2 * label.fontMetrics().height()) << "it did wrap";
+    // From the top of the first line's letters to the bottom of the last line's.
+    EXPECT_LE(metrics.height() + (lines - 1) * metrics.lineSpacing(), label.height())
+        << "no line is cut off";
     EXPECT_EQ(form.StaticText1->geometry().top(), room.bottom() + 1 + form.Panel1->frameWidth());
 
     form.SetStatistics("Statistics display here");

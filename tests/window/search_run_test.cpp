@@ -159,6 +159,30 @@ TEST_F(SearchRunTest, TheFastSearchHearsTheStopClick) {
     EXPECT_THAT(Statistics(), HasSubstr("number word combinations were tested  in "));
 }
 
+// Ctrl+Return is the keyboard's way to start a run; during one it is no stop request (the button
+// and Esc are) and starts nothing, wherever the focus is.
+TEST_F(SearchRunTest, CtrlReturnDuringARunNeitherStopsNorRestartsIt) {
+    form.Memo1->SetText(EndlessTemplate);
+    const std::string sentence = form.Memo1->line(0);
+    int pauses = 0;
+    bool ranOn = false;
+    DuringTheRun([&] {
+        if (++pauses == 1) {
+            form.Memo1->setFocus();
+            QTest::keyClick(form.Memo1, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClick(form.Memo1, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+            return false;
+        }
+        ranOn = Statistics() != "Statistics display here";
+        ClickSearch();
+        return true;
+    });
+    ClickSearch();
+    EXPECT_TRUE(ranOn) << "the run went on after the keys, its progress line untouched";
+    EXPECT_EQ(messages.texts.size(), 1u) << "one run, one message";
+    EXPECT_EQ(form.Memo1->line(0), sentence) << "no line break typed into the sentence";
+}
+
 // The window handles its events often enough to feel alive (the engine aims at EventIntervalSeconds);
 // the bound leaves room for a loaded test machine.
 TEST_F(SearchRunTest, TheWindowNeverFreezesDuringALongSearch) {

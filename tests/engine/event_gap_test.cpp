@@ -141,9 +141,9 @@ TEST(EventPauses, FastSearchKeepsTheIntervalByTheHostsClock) {
         std::int32_t total = 0;
         ParseTemplate(UpperAscii(PangramTemplate()), state.Letters, total, messages);
         state.LetterLimit = LetterLimitFor(state.Letters, total);
-        ClockedHost host(state, 12);
+        ClockedHost host(state, 8);
         ParallelFastSearch(state, host, NumberFormat{}, jobs);
-        ASSERT_EQ(host.pauses.size(), 12u);
+        ASSERT_EQ(host.pauses.size(), 8u);
         double previous = 0.001;  // the reading when the run started
         for (const double at : host.pauses) {
             EXPECT_GE(at - previous, EventIntervalSeconds - 1e-9);

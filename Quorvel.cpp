@@ -2,8 +2,10 @@
 #include <QApplication>
 
 #include "U_Quorvel.h"
+#include "desktop.h"
 
 int main(int argc, char* argv[]) {
+    quorvel::SettleScreenScaling();
     QApplication application(argc, argv);
     quorvel::TForm1 Form1;
     Form1.show();

@@ -1,4 +1,4 @@
-// The fast search on 1, 2 and all cores: the templates whose first blank has a real choice to split.
+// The fast search on 1, 2 and all cores, through the search command as the window runs it.
 #include <benchmark/benchmark.h>
 
 #include <thread>

@@ -1,5 +1,7 @@
 // The fast search against the plain enumeration, in the same run, on the templates whose speed is
-// promised; prints a table of both times and their ratio. Where the plain enumeration would run for
+// promised and on templates of the kinds users write (the 17 letters of the number words with
+// vowels, with consonants too, more letters, repeated letters); prints a table of the times on one
+// core and on all cores and their ratio to the plain time. Where the plain enumeration would run for
 // minutes or years, its time is estimated from its own steps per second on that template (measured
 // for about a second) and the template's step count, and marked so. QUORVEL_BENCH_FULL_PLAIN=1 runs
 // the plain enumeration of the third sample to its end (a few minutes).
@@ -51,6 +53,29 @@ const std::vector<Template>& Templates() {
         {"10 letters E-T", "This sentence has " + LetterList("EFGHINORST") + ".", false, 0},
         {"16 letters E-Y", "This sentence has " + LetterList("EFGHILNORSTUVWXY") + ".", false, 1},
         {"26 letters pangram", "This pangram contains " + LetterList("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + ".", false, 1},
+        {"17 letters, vowels (a)",
+         "Here are __ E's, __ H's, __ vowels, __ V's, __ N's, __ D's, __ Y's, __ L's, __ T's, __ F's, __ W's, "
+         "__ U's, __ X's, __ O's, __ G's, __ S's, __ R's and __ I's.", false, 1},
+        {"17 letters, vowels (b)",
+         "This autogram holds __ H's, __ R's, __ L's, __ I's, __ W's, __ Y's, __ vowels, __ E's, __ F's, __ X's, "
+         "__ S's, __ G's, __ U's, __ N's, __ V's, __ D's, __ T's and __ O's.", false, 1},
+        {"17 letters, vowels, consonants",
+         "Here are __ G's, __ F's, __ L's, __ D's, __ W's, __ vowels, __ U's, __ I's, __ Y's, __ V's, __ N's, "
+         "__ H's, __ S's, __ X's, __ O's, __ consonants, __ R's, __ E's and __ T's.", false, 0},
+        {"23 letters, vowels",
+         "Here are __ E's, __ S's, __ L's, __ B's, __ Y's, __ Q's, __ G's, __ W's, __ U's, __ I's, __ Z's, __ O's, "
+         "__ T's, __ N's, __ K's, __ H's, __ J's, __ X's, __ C's, __ P's, __ V's, __ D's, __ R's, __ F's and "
+         "__ vowels.", false, 1},
+        {"26 letters, vowels",
+         "This sentence has __ S's, __ V's, __ I's, __ K's, __ T's, __ Z's, __ P's, __ B's, __ Y's, __ O's, __ C's, "
+         "__ J's, __ L's, __ F's, __ U's, __ E's, __ A's, __ N's, __ W's, __ M's, __ G's, __ D's, __ Q's, __ H's, "
+         "__ vowels, __ X's and __ R's.", false, 1},
+        {"17 letters, 3 repeated, vowels",
+         "Count them: __ L's, __ W's, __ O's, __ N's, __ vowels, __ T's, __ I's, __ H's, __ F's, __ Y's, __ R's, "
+         "__ G's, __ D's, __ E's, __ D's, __ X's, __ U's, __ F's, __ V's and __ S's.", false, 1},
+        {"17 letters, 3 repeated, vowels (b)",
+         "Look at this: __ S's, __ R's, __ V's, __ T's, __ X's, __ S's, __ H's, __ D's, __ O's, __ vowels, __ I's, "
+         "__ U's, __ N's, __ L's, __ Y's, __ W's, __ G's, __ F's, __ E's and __ F's.", false, 1},
     };
     return templates;
 }
@@ -90,6 +115,7 @@ int Blanks(const std::string& text) {
 
 struct Measured {
     double fastSeconds = -1;
+    double allCoresSeconds = -1;
     double plainSeconds = -1;
     bool plainEstimated = false;
     int fastSolutions = 0;
@@ -100,13 +126,14 @@ std::map<std::string, Measured>& Results() {
 }
 
 void BM_Fast(benchmark::State& bench, const Template* t) {
+    const int jobs = static_cast<int>(bench.range(0));
     int solutions = 0;
     for (auto _ : bench) {
         SearchState state;
         Prepare(t->text, state);
         QuietHost host;
         host.state = &state;
-        quorvel::FastSearch(state, host, quorvel::NumberFormat{});
+        quorvel::ParallelFastSearch(state, host, quorvel::NumberFormat{}, jobs);
         solutions = state.SolutionCount;
         benchmark::DoNotOptimize(state.StepCount);
     }
@@ -167,6 +194,7 @@ public:
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             for (const Template& t : Templates()) {
                 if (Names(name, "Fast/", t.name)) Results()[t.name].fastSeconds = seconds;
+                if (Names(name, "FastAllCores/", t.name)) Results()[t.name].allCoresSeconds = seconds;
                 if (Names(name, "Plain/", t.name)) Results()[t.name].plainSeconds = seconds;
             }
         }
@@ -190,30 +218,37 @@ std::string Duration(double seconds) {
     return buffer;
 }
 
+std::string Ratio(double a, double b) {
+    if (a <= 0 || b <= 0) return "-";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3g", a / b);
+    return buffer;
+}
+
 void PrintTable() {
-    std::printf("\n| template | blanks | plain time | fast time | ratio |\n|---|---|---|---|---|\n");
+    std::printf("\n| template | blanks | plain time | fast, 1 core | fast, %d cores | plain / fast (1 core) | "
+                "1 core / %d cores |\n|---|---|---|---|---|---|---|\n",
+                quorvel::DefaultJobs(), quorvel::DefaultJobs());
     for (const Template& t : Templates()) {
         const Measured& m = Results()[t.name];
-        std::string ratio = "-";
-        if (m.plainSeconds > 0 && m.fastSeconds > 0) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.3g", m.plainSeconds / m.fastSeconds);
-            ratio = buffer;
-        }
         const char* mark = m.plainEstimated ? " (estimated)" : "";
-        std::printf("| %s | %d | %s%s | %s | %s%s |\n", t.name, Blanks(t.text), Duration(m.plainSeconds).c_str(), mark,
-                    Duration(m.fastSeconds).c_str(), m.plainEstimated ? "~" : "", ratio.c_str());
+        std::printf("| %s | %d | %s%s | %s | %s | %s%s | %s |\n", t.name, Blanks(t.text), Duration(m.plainSeconds).c_str(),
+                    mark, Duration(m.fastSeconds).c_str(), Duration(m.allCoresSeconds).c_str(),
+                    m.plainEstimated ? "~" : "", Ratio(m.plainSeconds, m.fastSeconds).c_str(),
+                    Ratio(m.fastSeconds, m.allCoresSeconds).c_str());
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    quorvel::FillTables();
     for (const Template& t : Templates()) {
-        auto* fast = benchmark::RegisterBenchmark((std::string("Fast/") + t.name).c_str(), BM_Fast, &t);
-        fast->Unit(benchmark::kMillisecond);
-        if (t.fastIterations > 0) fast->Iterations(t.fastIterations);
+        for (const int jobs : {1, quorvel::DefaultJobs()}) {
+            const std::string kind = jobs == 1 ? "Fast/" : "FastAllCores/";
+            auto* fast = benchmark::RegisterBenchmark((kind + t.name).c_str(), BM_Fast, &t);
+            fast->Arg(jobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+            if (t.fastIterations > 0) fast->Iterations(t.fastIterations);
+        }
         if (t.plainInFull) {
             benchmark::RegisterBenchmark((std::string("Plain/") + t.name).c_str(), BM_Plain, &t)
                 ->Unit(benchmark::kMillisecond);

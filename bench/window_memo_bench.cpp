@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine_adapters.h"
 #include "memo.h"
 #include "quiet_host.h"
 #include "search_command.h"
@@ -41,7 +42,8 @@ void RunOnWindowMemo(benchmark::State& bench, const std::string& text) {
         quorvel::SearchState state;
         QuietHost host;
         bench.ResumeTiming();
-        const auto outcome = quorvel::RunSearchCommand(memo, state, host, {});
+        quorvel::TMemoLines lines(memo);
+        const auto outcome = quorvel::RunSearchCommand(lines, state, host, {});
         if (outcome.solutions != 1) bench.SkipWithError("expected exactly one solution");
     }
     bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations()) *

@@ -40,8 +40,10 @@ namespace {
 #define QUORVEL_INLINE inline __attribute__((always_inline))
 
 // Propagation is where the time goes; on x86-64 it is built twice, and the loader picks the AVX2
-// build where the processor has it.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// build where the processor has it. Not under ThreadSanitizer: the loader runs the picking code
+// before the sanitizer's runtime is up, and the instrumented code crashes there.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
 #define QUORVEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define QUORVEL_VECTOR_CLONES

@@ -31,20 +31,26 @@ bool BusyPointerShown() { return busyShown; }
 
 void ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-NumberFormat UserNumberFormat() {
+NumberSeparators UserNumberSeparators() {
     const QLocale locale;
-    NumberFormat format;
-    format.thousandsSeparator =
-        locale.numberOptions().testFlag(QLocale::OmitGroupSeparator) ? std::string()
-                                                                     : ToUtf8(locale.groupSeparator());
-    format.decimalSeparator = ToUtf8(locale.decimalPoint());
-    return format;
+    NumberSeparators separators;
+    separators.thousands = locale.numberOptions().testFlag(QLocale::OmitGroupSeparator)
+                               ? std::string()
+                               : ToUtf8(locale.groupSeparator());
+    separators.decimal = ToUtf8(locale.decimalPoint());
+    return separators;
 }
 
 double LocalClockSeconds() {
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 localMs = now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000;
     return static_cast<double>(localMs) / 1000.0;
+}
+
+void SettleScreenScaling() {
+    // Floor, not Round: at 1.5 Round would double every control and leave the layout to shrink
+    // it by 0.75, a fraction again.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 }
 
 double ScreenPixelsPerInch() {

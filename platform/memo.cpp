@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "text_bytes.h"
 
@@ -109,10 +110,11 @@ void TMemo::deleteLine(int i) {
     const int from = block.position() + row->start;
     int to = from + row->length;
     if (row->endsBlock && block.next().isValid()) ++to;  // the line break that ends it
-    QTextCursor cursor(document());
+    QTextCursor cursor = editCursor();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void TMemo::deleteLinesFrom(int first) {
@@ -120,18 +122,20 @@ void TMemo::deleteLinesFrom(int first) {
     const Row* row = rowAt(first);
     if (!row) return;
     const QTextBlock block = document()->findBlockByNumber(row->block);
-    QTextCursor cursor(document());
+    QTextCursor cursor = editCursor();
     cursor.setPosition(block.position() + row->start);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void TMemo::append(std::string_view s) {
-    QTextCursor cursor(document());
+    QTextCursor cursor = editCursor();
     cursor.movePosition(QTextCursor::End);
     const QString piece = WithQtBreaks(s);
     const bool ended = document()->lastBlock().length() == 1;  // empty, or ends with a break
     cursor.insertText(ended ? piece + QChar('\n') : QChar('\n') + piece);
+    cursor.endEditBlock();
     // The caret follows the appended text, so the newest lines come into view.
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -147,7 +151,31 @@ std::string TMemo::text() const {
     return whole;
 }
 
-void TMemo::clear() { QPlainTextEdit::clear(); }
+void TMemo::clear() {
+    // QPlainTextEdit::clear() would also forget the undo history, and with it the user's text.
+    QTextCursor cursor = editCursor();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+}
+
+QTextCursor TMemo::editCursor() const {
+    QTextCursor cursor(document());
+    if (joinLastUndoStep_)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    return cursor;
+}
+
+void TMemo::AsOneUndoStep(const std::function<void()>& edit) {
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();  // the document's: edits through other cursors join it
+    edit();
+    cursor.endEditBlock();
+}
+
+bool TMemo::SetJoinLastUndoStep(bool on) { return std::exchange(joinLastUndoStep_, on); }
 
 void TMemo::SetText(std::string_view text) { setPlainText(WithQtBreaks(text)); }
 

@@ -1,8 +1,10 @@
 #include "message_box.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -47,13 +49,17 @@ std::string ApplicationTitle() {
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { Answerer() = std::move(answerer); }
 
-void ShowMessage(std::string_view text) {
+void ShowMessage(std::string_view text) { ShowMessage(text, QApplication::font()); }
+
+void ShowMessage(std::string_view text, const QFont& font) {
     ScreenCentredBox box;
+    box.setFont(font);
     box.setWindowTitle(ToQString(ApplicationTitle()));
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(text));
     box.setIcon(QMessageBox::NoIcon);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setIcon(QIcon());  // styles that decorate standard buttons have already given it one
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+class QFont;
 class QMessageBox;
 
 namespace quorvel {
@@ -17,7 +18,10 @@ std::string ApplicationTitle();
 
 // Shows `text` in a modal box centred on the screen and returns when the user has closed it
 // (Enter, Esc or the OK button). The program's windows take no input meanwhile but still repaint.
+// The box and its button carry no icon, whatever the desktop's style gives dialog buttons; its
+// text is in `font` (the application's font when none is given).
 void ShowMessage(std::string_view text);
+void ShowMessage(std::string_view text, const QFont& font);
 
 // Lets a test answer the boxes: while one is set, every box, once open, is handed to it from inside
 // the box's own modal loop; a box the answerer leaves open is closed right after it returns, so a

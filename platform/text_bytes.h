@@ -1,4 +1,4 @@
-// Text crosses between Qt and the engine as UTF-8 bytes.
+// Text crosses between Qt and the rest of the program as UTF-8 bytes.
 #pragma once
 
 #include <QString>

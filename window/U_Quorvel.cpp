@@ -12,10 +12,10 @@
 
 #include "ZelvaneUtils.h"
 #include "desktop.h"
+#include "engine_adapters.h"
 #include "fast_search.h"
 #include "jpeg_picture.h"
 #include "message_box.h"
-#include "number_format.h"
 #include "number_words.h"
 #include "puzzle_picture.h"
 #include "quorvel_version.h"
@@ -33,6 +33,8 @@ const QColor LinkColour(0, 0, 255);
 constexpr int ClientWidth = 1064;
 constexpr int ClientHeight = 702;
 constexpr int FooterHeight = 23;
+constexpr int StatisticsLeft = 32;
+constexpr int StatisticsTop = 632;
 
 // Arial where the system has it, else the face made to the same measures.
 QString DesignFamily() {
@@ -192,7 +194,7 @@ void TForm1::createControls() {
     Label2->adjustSize();
 
     Label3 = new QLabel(Panel1);
-    place(Label3, "Label3", "Statistics", 32, 632, 0, 0);
+    place(Label3, "Label3", "Statistics", StatisticsLeft, StatisticsTop, 0, 0);
     Label3->setTextFormat(Qt::PlainText);
     Label3->setFont(designFont(23, true));
     QPalette statisticsColours = Label3->palette();
@@ -229,11 +231,42 @@ void TForm1::placeDockedControls() {
     const int footer = std::min(height(), scaled(FooterHeight));
     StaticText1->setGeometry(0, height() - footer, width(), footer);
     Panel1->setGeometry(0, 0, width(), height() - footer);
+    placeStatistics();
 }
 
 void TForm1::setStatistics(const QString& text) {
     Label3->setText(text);
-    Label3->adjustSize();
+    placeStatistics();
+}
+
+void TForm1::SetStatistics(std::string_view text) { setStatistics(ToQString(text)); }
+
+void TForm1::placeStatistics() {
+    if (!Label3) return;  // the panel is placed before the label exists
+    // On one line at its place while that fits; a longer line (the count of a large template
+    // runs to 52 digits) wraps within the window, as wide as the left margin leaves on both
+    // sides, and rises from the footer just as far as its lines need.
+    const int left = scaled(StatisticsLeft);
+    const int top = scaled(StatisticsTop);
+    const QRect room = Panel1->contentsRect();
+    const int width = room.right() + 1 - 2 * left;
+    Label3->setWordWrap(false);
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QSize oneLine = Label3->sizeHint();
+    if (oneLine.width() <= width) {
+        Label3->setGeometry(left, top, oneLine.width(), oneLine.height());
+        return;
+    }
+    Label3->setWordWrap(true);
+    // Two lines fill the band between the last sample and the footer to the pixel, counting the
+    // leading above the first line, which holds no ink. Standing on the band's floor, the label
+    // gives up that leading rather than reaching into the sample above.
+    const int bottom = room.bottom() + 1;
+    const int highest = Memo5->geometry().bottom() + 1;
+    const int wanted = std::min(top, bottom - Label3->heightForWidth(width));
+    const int labelTop = std::max(wanted, std::min(highest, top));
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    Label3->setGeometry(left, labelTop, width, bottom - labelTop);
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -249,20 +282,29 @@ void TForm1::SearchBtnClick(QObject*) {
 }
 
 void TForm1::Image1Click(QObject*) {
-    Memo1->clear();
-    Memo1->append("This hat contains exactly ___ S's, ___ I's, and ___ E's.");
-    Memo1->append("");
-    Memo1->append(Asterisks(41));
+    Memo1->AsOneUndoStep([this] {
+        Memo1->clear();
+        Memo1->append("This hat contains exactly ___ S's, ___ I's, and ___ E's.");
+        Memo1->append("");
+        Memo1->append(Asterisks(41));
+    });
+    // The run's cuts and solutions belong to the same click: one Ctrl+Z after it brings back the
+    // user's own text, not the hat sentence.
+    const bool joined = Memo1->SetJoinLastUndoStep(true);
     RunSearch(SearchBtn, Memo1);
+    Memo1->SetJoinLastUndoStep(joined);
 }
 
 void TForm1::SampleCick(QObject* Sender) {
     const auto* sample = qobject_cast<TMemo*>(Sender);
     if (!sample) return;
     const std::string text = sample->text();
-    Memo1->clear();
-    Memo1->append(text);
-    Memo1->append(Asterisks(41));
+    // A misplaced click must not cost the user the template typed by hand.
+    Memo1->AsOneUndoStep([&] {
+        Memo1->clear();
+        Memo1->append(text);
+        Memo1->append(Asterisks(41));
+    });
 }
 
 void TForm1::RunSearch(QPushButton* button, TMemo* memo) {
@@ -278,7 +320,9 @@ void TForm1::RunSearch(QPushButton* button, TMemo* memo) {
     stopKey_->setEnabled(true);
 
     const NumberFormat format = UserNumberFormat();
-    const SearchOutcome outcome = RunSearchCommand(*memo, state_, *this, format, Method, DefaultJobs());
+    TMemoLines lines(*memo);
+    const SearchOutcome outcome =
+        RunSearchCommand(lines, state_, *this, format, Method, DefaultJobs());
 
     searching_ = false;
     stopKey_->setEnabled(false);
@@ -287,7 +331,7 @@ void TForm1::RunSearch(QPushButton* button, TMemo* memo) {
     button->setText(caption);
     ScrollMemoToTop(*memo);
     if (closing_) return;  // nobody is left to read a message: the program is ending
-    ShowMessage(FinalMessage(state_.SolutionCount));
+    ShowMessage(FinalMessage(state_.SolutionCount), font());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -317,7 +361,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::showMessage(std::string_view text) {
-    if (!closing_) ShowMessage(text);
+    if (!closing_) ShowMessage(text, font());
 }
 
 void TForm1::showProgress(std::string_view text) { setStatistics(ToQString(text)); }

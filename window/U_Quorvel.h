@@ -69,6 +69,9 @@ public:
     // enumeration visits every combination and is far slower on large templates.
     SearchMethod Method = SearchMethod::Fast;
 
+    // Label3's text: on one line at its place where that fits, else wrapped within the window.
+    void SetStatistics(std::string_view text);
+
     // Screen pixels per design pixel.
     double Scale() const { return scale_; }
 
@@ -88,6 +91,7 @@ private:
     int scaled(int designPixels) const;
     QFont designFont(int characterHeight, bool bold = false) const;
     void setStatistics(const QString& text);
+    void placeStatistics();
 
     SearchState state_;  // Letters, SolutionCount, TemplateText and StopFlag
     double scale_ = 1.0;

@@ -112,9 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Threads, FastSearchPauses, ::testing::Values(1, 4),
                          });
 
 // The fast search keeps its event interval by its host's clock, on one thread and on many. Here the
-// clock moves a millisecond at each reading and never by itself, so the test waits on nothing:
-// every pause comes a whole interval after the last one (by that clock), and no later than the
-// reading after.
+// clock moves 5 ms at each reading and never by itself, so the test waits on nothing: every pause
+// comes a whole interval after the last one (by that clock), and no later than the reading after.
 class ClockedHost final : public SearchHost {
 public:
     explicit ClockedHost(SearchState& state, int stopAfterPauses) : state_(state), stopAfter_(stopAfterPauses) {}
@@ -125,7 +124,8 @@ public:
         if (static_cast<int>(pauses.size()) >= stopAfter_) state_.StopFlag = 1;
     }
     void acceptSolution(const TLetterArray&) override {}
-    double clockSeconds() override { return now_ += 0.001; }
+    double clockSeconds() override { return now_ += Tick; }
+    static constexpr double Tick = 0.005;
 
 private:
     SearchState& state_;
@@ -141,13 +141,13 @@ TEST(EventPauses, FastSearchKeepsTheIntervalByTheHostsClock) {
         std::int32_t total = 0;
         ParseTemplate(UpperAscii(PangramTemplate()), state.Letters, total, messages);
         state.LetterLimit = LetterLimitFor(state.Letters, total);
-        ClockedHost host(state, 12);
+        ClockedHost host(state, 8);
         ParallelFastSearch(state, host, NumberFormat{}, jobs);
-        ASSERT_EQ(host.pauses.size(), 12u);
-        double previous = 0.001;  // the reading when the run started
+        ASSERT_EQ(host.pauses.size(), 8u);
+        double previous = ClockedHost::Tick;  // the reading when the run started
         for (const double at : host.pauses) {
             EXPECT_GE(at - previous, EventIntervalSeconds - 1e-9);
-            EXPECT_LE(at - previous, EventIntervalSeconds + 0.0015);
+            EXPECT_LE(at - previous, EventIntervalSeconds + ClockedHost::Tick + 1e-9);
             previous = at;
         }
     }

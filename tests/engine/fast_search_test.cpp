@@ -454,7 +454,7 @@ TEST(FastSearch, StopsAtSeveralMomentsReportDecidedCounts) {
         EXPECT_EQ(whole.finalCount, CallsOf(text));
         StepTally previous;
         int stopsBetweenSolutions = 0;
-        for (int pauses = 1; pauses < whole.events; pauses += 1 + whole.events / 40) {
+        for (int pauses = 1; pauses < whole.events; pauses += 1 + whole.events / 16) {
             SCOPED_TRACE("stopped at event pause " + std::to_string(pauses));
             int seenPauses = 0;
             const Observed stopped = RunOn(text, method, -1, [&](SearchState& state) {

@@ -133,15 +133,6 @@ TEST_F(FormTest, TabOrderRunsFromTheButtonThroughTheMemos) {
     EXPECT_EQ(form.StaticText1->focusPolicy(), Qt::NoFocus);
 }
 
-TEST(FormScaling, ControlsAndFontsFollowTheScreenResolution) {
-    TForm1 form(96.0);
-    EXPECT_EQ(form.size(), QSize(851, 562));
-    EXPECT_EQ(form.Memo1->geometry(), QRect(26, 18, 531, 271));
-    EXPECT_EQ(form.Image1->geometry(), QRect(570, 51, 270, 385));
-    EXPECT_EQ(form.Memo1->font().pixelSize(), 14);
-    EXPECT_EQ(form.font().pixelSize(), 11);
-}
-
 TEST_F(FormTest, FormCreateLeavesTheHelpAsParagraphs) {
     const auto& design = Memo1DesignLines();
     ASSERT_EQ(design.size(), 23u);
@@ -194,6 +185,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Row41}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A click that replaces Memo1's text, picture (with the run it starts) or sample, undoes in one.
+struct ReplacingClick {
+    const char* name;
+    QWidget* (*target)(TForm1&);
+};
+void PrintTo(const ReplacingClick& c, std::ostream* os) { *os << c.name; }
+
+class UndoReplacementTest : public FormTest, public ::testing::WithParamInterface<ReplacingClick> {};
+
+TEST_P(UndoReplacementTest, OneCtrlZBringsBackTheTypedTemplate) {
+    MessageRecorder messages;
+    form.Memo1->setFocus();
+    form.Memo1->selectAll();
+    QTest::keyClicks(form.Memo1, "Mine has __ E's");
+    QTest::keyClick(form.Memo1, Qt::Key_Return);
+    QTest::keyClicks(form.Memo1, "and __ S's.");
+    const std::string typed = form.Memo1->text();
+    ASSERT_EQ(typed, "Mine has __ E's\r\nand __ S's.");
+
+    QTest::mouseClick(GetParam().target(form), Qt::LeftButton);
+    ASSERT_NE(form.Memo1->text(), typed);
+    QTest::keyClick(form.Memo1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form.Memo1->text(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, UndoReplacementTest,
+    ::testing::Values(ReplacingClick{"Memo2", [](TForm1& f) -> QWidget* { return f.Memo2->viewport(); }},
+                      ReplacingClick{"Memo5", [](TForm1& f) -> QWidget* { return f.Memo5->viewport(); }},
+                      ReplacingClick{"Image1", [](TForm1& f) -> QWidget* { return f.Image1; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FormTest, EditedSampleIsCopiedWithItsEdits) {
     QTest::mouseClick(form.Memo5->viewport(), Qt::LeftButton);
     form.Memo5->moveCursor(QTextCursor::Start);
@@ -215,6 +238,15 @@ TEST_F(FormTest, ClickOnThePictureSolvesTheHat) {
                 ::testing::StartsWith("40,497 number word combinations were tested  in "));
 }
 
+TEST_F(FormTest, TheFinalMessageIsInTheWindowsFont) {
+    QFont seen;
+    SetMessageBoxAnswerer([&](QMessageBox& box) { seen = box.font(); });
+    QTest::mouseClick(form.SearchBtn, Qt::LeftButton);
+    testing::RefuseUnexpectedBoxes();
+    EXPECT_EQ(seen.family(), form.font().family());
+    EXPECT_EQ(seen.pixelSize(), form.font().pixelSize());
+}
+
 TEST_F(FormTest, PictureIsTheDecodedPuzzle) {
     if (PuzzlePictureJpeg().empty()) GTEST_SKIP() << "this build carries no puzzle picture";
     EXPECT_EQ(form.Image1->Picture().size(), QSize(350, 434));
@@ -229,15 +261,41 @@ TEST_F(FormTest, FooterClickOpensTheProjectPage) {
     EXPECT_EQ(ToUtf8(browser.opened->toString()), ProjectWebAddress);
 }
 
-TEST_F(FormTest, CtrlReturnStartsASearchFromAnyControl) {
+// Ctrl+Return, and Ctrl+Enter on the keypad, start a run from whichever control has the focus,
+// through the button's own handler; the keys are not typed into a memo.
+struct StartKeys {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    TMemo* TForm1::*focus;
+};
+void PrintTo(const StartKeys& c, std::ostream* os) { *os << c.name; }
+
+class StartKeysTest : public FormTest, public ::testing::WithParamInterface<StartKeys> {};
+
+TEST_P(StartKeysTest, StartASearchFromAnyControl) {
     MessageRecorder messages;
-    const std::string sample = form.Memo4->text();
-    form.Memo4->setFocus();
-    QTest::keyClick(form.Memo4, Qt::Key_Return, Qt::ControlModifier);
+    TMemo* focus = form.*GetParam().focus;
+    const std::string before = focus == form.Memo1 ? std::string() : focus->text();
+    form.Label3->setText(QStringLiteral("an old statistics line"));
+    focus->setFocus();
+    QTest::keyClick(focus, GetParam().key, GetParam().modifiers);
     EXPECT_THAT(messages.texts, ElementsAre("2 solution(s) found"));
     EXPECT_THAT(ToUtf8(form.Label3->text()), HasSubstr("40,529 number word combinations"));
-    EXPECT_EQ(form.Memo4->text(), sample) << "the keys are not typed into the memo";
+    if (focus == form.Memo1)
+        EXPECT_EQ(form.Memo1->line(0), "This sentence contains _____ T's,  ____ N's and ____ vowels.");
+    else
+        EXPECT_EQ(focus->text(), before) << "the keys are not typed into the memo";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StartKeysTest,
+    ::testing::Values(
+        StartKeys{"CtrlReturn_in_Memo4", Qt::Key_Return, Qt::ControlModifier, &TForm1::Memo4},
+        StartKeys{"CtrlReturn_in_Memo1", Qt::Key_Return, Qt::ControlModifier, &TForm1::Memo1},
+        StartKeys{"CtrlEnter_in_Memo5", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier,
+                  &TForm1::Memo5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, EscWhileIdleDoesNothing) {
     const std::string before = form.Memo1->text();

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "engine_adapters.h"
 #include "memo.h"
+#include "memo_lines_contract.h"
 #include "window_test_support.h"
 
 namespace quorvel {
@@ -75,49 +77,29 @@ TEST_F(MemoTest, DeletingFromALineEqualsDeletingEachFromTheLast) {
     }
 }
 
-TEST_F(MemoTest, CountLeavesOutTheEmptyLineAfterAFinalBreak) {
-    const struct { const char* text; int count; } cases[] = {
-        {"", 0}, {"a", 1}, {"a\r\n", 1}, {"a\r\n\r\n", 2}, {"\r\n", 1}, {"a\r\nb", 2}, {"a\nb\rc", 3},
-    };
-    for (const auto& c : cases) {
-        memo.SetText(c.text);
-        EXPECT_EQ(memo.count(), c.count) << '"' << c.text << '"';
-        EXPECT_EQ(memo.line(memo.count()), "") << "past the last line";
-    }
+// The window's memo, through the adapter the search command drives, keeps the same line rules as
+// the engine's plain model.
+class MemoContract : public MemoTest, public ::testing::WithParamInterface<contract::MemoCase> {};
+
+TEST_P(MemoContract, KeepsTheLineRules) {
+    const contract::MemoCase& c = GetParam();
+    memo.SetText(c.before);
+    TMemoLines lines(memo);
+    contract::ApplyEdit(lines, c);
+    EXPECT_EQ(lines.text(), c.after);
+    EXPECT_EQ(contract::LinesOf(lines), c.lines);
+    EXPECT_EQ(memo.line(memo.count()), "") << "past the last line";
 }
 
-TEST_F(MemoTest, AppendFollowsTheBreakRules) {
-    const struct { const char* before; const char* added; const char* after; } cases[] = {
-        {"", "x", "x\r\n"},
-        {"a\r\n", "x", "a\r\nx\r\n"},
-        {"a", "x", "a\r\nx"},
-        {"a\r\n", "", "a\r\n\r\n"},  // an empty string adds an empty line
-        {"", "", "\r\n"},
-        {"a", "", "a\r\n"},
-        {"a\r\n", "x\r\ny", "a\r\nx\r\ny\r\n"},  // a string with breaks becomes several lines
-        {"a\r\n", "x\r\n", "a\r\nx\r\n\r\n"},
-        {"a\r\n", "x\ny\rz", "a\r\nx\r\ny\r\nz\r\n"},
-    };
-    for (const auto& c : cases) {
-        memo.SetText(c.before);
-        memo.append(c.added);
-        EXPECT_EQ(memo.text(), c.after) << '"' << c.before << "\" + \"" << c.added << '"';
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Contract, MemoContract, ::testing::ValuesIn(contract::MemoCases()),
+                         contract::CaseName);
 
-TEST_F(MemoTest, DeleteLineRemovesItWithItsBreak) {
-    memo.SetText("a\r\nb\r\nc\r\n");
-    memo.deleteLine(1);
-    EXPECT_EQ(memo.text(), "a\r\nc\r\n");
-    memo.deleteLine(1);
-    EXPECT_EQ(memo.text(), "a\r\n");
-    memo.SetText("a\r\nb");
-    memo.deleteLine(1);  // the unended last line has no break of its own
-    EXPECT_EQ(memo.text(), "a\r\n");
-    EXPECT_EQ(memo.count(), 1);
-    memo.deleteLine(1);  // the empty line after the final break is no line
+TEST_F(MemoTest, LinesOutOfRangeAreLeftAlone) {
+    memo.SetText("a\r\n");
     memo.deleteLine(-1);
+    memo.deleteLine(1);
     EXPECT_EQ(memo.text(), "a\r\n");
+    EXPECT_EQ(memo.line(-1), "");
 }
 
 TEST_F(MemoTest, DeletingAWrappedRowRemovesOnlyItsCharacters) {
@@ -137,33 +119,25 @@ TEST_F(MemoTest, CuttingFromTheEndKeepsTheLinesAbove) {
     EXPECT_EQ(memo.text(), "sentence\r\n\r\n");
 }
 
-// Without word wrap a display row is a hard line, so the memo must agree with the plain model.
-TEST_F(MemoTest, WithoutWrapBehavesLikeThePlainLineModel) {
-    memo.SetWordWrap(false);
-    TextMemo reference;
-    auto agree = [&](const char* step) {
-        EXPECT_EQ(memo.text(), reference.text()) << step;
-        EXPECT_EQ(LinesOf(memo), LinesOf(reference)) << step;
-    };
-    const char* texts[] = {"", "one", "one\r\n", "one\r\ntwo\r\n\r\nfour", "\r\n\r\n"};
-    const char* appended[] = {"", "x", "x\r\n", "y\r\nz"};
-    for (const char* text : texts) {
-        for (const char* added : appended) {
-            memo.SetText(text);
-            reference.setText(text);
-            memo.append(added);
-            reference.append(added);
-            agree("append");
-            for (int i : {memo.count() - 1, 0, 1}) {
-                memo.deleteLine(i);
-                reference.deleteLine(i);
-                agree("delete");
-            }
-            memo.clear();
-            reference.clear();
-            agree("clear");
-        }
-    }
+// The rows are remembered between calls; a larger font wraps the same text into more rows, and
+// the rows read afterwards must be those.
+TEST_F(MemoTest, RowsFollowAFontChange) {
+    memo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // the same width before and after
+    memo.SetText(LongParagraph + "\r\nshort\r\n");
+    const int smallRows = memo.count();
+    QFont larger = memo.font();
+    larger.setPixelSize(28);
+    memo.setFont(larger);
+
+    TMemo fresh;
+    fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fresh.setFont(larger);
+    fresh.resize(memo.size());
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    fresh.SetText(memo.text());
+    EXPECT_GT(memo.count(), smallRows);
+    EXPECT_EQ(LinesOf(memo), LinesOf(fresh));
 }
 
 TEST_F(MemoTest, OddTextIsKeptWithoutHarm) {

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QUrl>
 
@@ -34,16 +37,20 @@ struct BoxSeen {
     bool modal = false;
     QPoint centre, screenCentre;
     bool closedByKey = false;
+    bool buttonHasIcon = true;
+    QFont font;
 };
 
 // Opens a real box, looks at it from inside its modal loop, and closes it with `key`.
-BoxSeen ShowAndClose(Qt::Key key) {
+BoxSeen ShowAndClose(Qt::Key key, const QFont& font = QApplication::font()) {
     BoxSeen seen;
     SetMessageBoxAnswerer([&](QMessageBox& box) {
         seen.text = ToUtf8(box.text());
         seen.title = ToUtf8(box.windowTitle());
         seen.icon = box.icon();
         seen.buttons = static_cast<int>(box.buttons().size());
+        seen.buttonHasIcon = !box.buttons().empty() && !box.buttons().front()->icon().isNull();
+        seen.font = box.font();
         seen.modal = QGuiApplication::modalWindow() != nullptr &&
                      box.windowModality() == Qt::ApplicationModal;
         seen.centre = box.frameGeometry().center();
@@ -51,7 +58,7 @@ BoxSeen ShowAndClose(Qt::Key key) {
         QTest::keyClick(&box, key);
         seen.closedByKey = !box.isVisible();
     });
-    ShowMessage("2 solution(s) found");
+    ShowMessage("2 solution(s) found", font);
     testing::RefuseUnexpectedBoxes();
     return seen;
 }
@@ -63,10 +70,39 @@ TEST(MessageBox, HasOneOkButtonNoIconAndTheApplicationTitle) {
         EXPECT_EQ(seen.title, ApplicationTitle());
         EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
         EXPECT_EQ(seen.buttons, 1);
+        EXPECT_FALSE(seen.buttonHasIcon);
         EXPECT_TRUE(seen.modal);
         EXPECT_TRUE(seen.closedByKey) << "key " << key;
         EXPECT_LE((seen.centre - seen.screenCentre).manhattanLength(), 4);
     }
+}
+
+// Some desktops' styles put an icon on every standard dialog button (a green tick on OK).
+class ButtonIconStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+TEST(MessageBox, OkCarriesNoIconWhereTheStyleGivesButtonsIcons) {
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new ButtonIconStyle(QStyleFactory::create(styleName)));
+    const BoxSeen seen = ShowAndClose(Qt::Key_Return);
+    QApplication::setStyle(QStyleFactory::create(styleName));
+    EXPECT_FALSE(seen.buttonHasIcon);
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+}
+
+TEST(MessageBox, UsesTheFontItIsGiven) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(21);
+    const BoxSeen seen = ShowAndClose(Qt::Key_Return, font);
+    EXPECT_EQ(seen.font.family(), font.family());
+    EXPECT_EQ(seen.font.pixelSize(), 21);
 }
 
 TEST(MessageBox, ABoxTheAnswererLeavesOpenStillCloses) {
@@ -103,15 +139,15 @@ protected:
 
 TEST_F(NumberSettingsTest, SeparatorsComeFromTheLocale) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(UserNumberFormat().thousandsSeparator, ",");
-    EXPECT_EQ(UserNumberFormat().decimalSeparator, ".");
+    EXPECT_EQ(UserNumberSeparators().thousands, ",");
+    EXPECT_EQ(UserNumberSeparators().decimal, ".");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(UserNumberFormat().thousandsSeparator, ".");
-    EXPECT_EQ(UserNumberFormat().decimalSeparator, ",");
+    EXPECT_EQ(UserNumberSeparators().thousands, ".");
+    EXPECT_EQ(UserNumberSeparators().decimal, ",");
     QLocale noGrouping(QLocale::English, QLocale::UnitedStates);
     noGrouping.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(noGrouping);
-    EXPECT_EQ(UserNumberFormat().thousandsSeparator, "");
+    EXPECT_EQ(UserNumberSeparators().thousands, "");
 }
 
 TEST(Clock, ReadsTheLocalTimeInMilliseconds) {

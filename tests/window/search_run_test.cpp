@@ -37,10 +37,12 @@ const char* const EarlySolutionTemplate =
     "This sentence contains __ X's, __ T's and __ S's and __ I's.\r\n\r\n";
 const char* const EarlySolution =
     "This sentence contains two X's, five T's and nine S's and six I's. ";
-// Sixteen counted letters and both letter classes: more than the fast search finishes in a minute.
+// The letters of the number words, four of them twice, and the vowels: minutes of the fast search's
+// work on one core, more than a test waits for on any number.
 const char* const EndlessTemplate =
-    "This sentence has __ vowels, __ consonants, __ E's, __ F's, __ G's, __ H's, __ I's, __ L's, "
-    "__ N's, __ O's, __ R's, __ S's, __ T's, __ U's, __ V's, __ W's, __ X's and __ Y's.\r\n\r\n";
+    "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, "
+    "__ T's, __ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's and "
+    "__ H's.\r\n\r\n";
 
 class SearchRunTest : public ::testing::Test {
 protected:
@@ -144,13 +146,18 @@ TEST_F(SearchRunTest, StopClickEndsTheRunWithTheSolutionsSoFar) {
     EXPECT_EQ(form.SearchBtn->text(), QStringLiteral("Search for solutions"));
 }
 
+// On every core, as the window searches: the threads hear the Stop click at once (the bound leaves
+// room for a loaded test machine).
 TEST_F(SearchRunTest, TheFastSearchHearsTheStopClick) {
     form.Memo1->SetText(EndlessTemplate);
+    QElapsedTimer sinceStop;
     DuringTheRun([&] {
         ClickSearch();
+        sinceStop.start();
         return true;
     });
     ClickSearch();
+    EXPECT_LT(sinceStop.elapsed(), 250);
     const auto lines = HardLines(form.Memo1->text());
     const auto found = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("Solution ", 0) == 0;
@@ -159,7 +166,31 @@ TEST_F(SearchRunTest, TheFastSearchHearsTheStopClick) {
     EXPECT_THAT(Statistics(), HasSubstr("number word combinations were tested  in "));
 }
 
-// The window handles its events often enough to feel alive (every 50 ms of search work is the aim);
+// Ctrl+Return is the keyboard's way to start a run; during one it is no stop request (the button
+// and Esc are) and starts nothing, wherever the focus is.
+TEST_F(SearchRunTest, CtrlReturnDuringARunNeitherStopsNorRestartsIt) {
+    form.Memo1->SetText(EndlessTemplate);
+    const std::string sentence = form.Memo1->line(0);
+    int pauses = 0;
+    bool ranOn = false;
+    DuringTheRun([&] {
+        if (++pauses == 1) {
+            form.Memo1->setFocus();
+            QTest::keyClick(form.Memo1, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClick(form.Memo1, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+            return false;
+        }
+        ranOn = Statistics() != "Statistics display here";
+        ClickSearch();
+        return true;
+    });
+    ClickSearch();
+    EXPECT_TRUE(ranOn) << "the run went on after the keys, its progress line untouched";
+    EXPECT_EQ(messages.texts.size(), 1u) << "one run, one message";
+    EXPECT_EQ(form.Memo1->line(0), sentence) << "no line break typed into the sentence";
+}
+
+// The window handles its events often enough to feel alive (the engine aims at EventIntervalSeconds);
 // the bound leaves room for a loaded test machine.
 TEST_F(SearchRunTest, TheWindowNeverFreezesDuringALongSearch) {
     form.Memo1->SetText(EndlessTemplate);

@@ -42,7 +42,9 @@ public:
     std::vector<std::string> texts;
 };
 
-inline std::vector<std::string> LinesOf(const MemoLines& memo) {
+// Any memo with count() and line(i): the engine's line models and the window's TMemo.
+template <typename Memo>
+std::vector<std::string> LinesOf(const Memo& memo) {
     std::vector<std::string> lines;
     for (int i = 0; i < memo.count(); ++i) lines.push_back(memo.line(i));
     return lines;

@@ -34,9 +34,7 @@ run_preset() {
 run_preset dev
 $quick && exit 0
 run_preset asan
-# Under ThreadSanitizer with clang: GCC 12 puts a call into the sanitizer's runtime in the
-# resolver that picks the engine's AVX2 or plain propagation, and the loader runs that resolver
-# before the runtime is set up, so every test program would crash as it starts.
+# Under ThreadSanitizer with clang: the same tests built by GCC 12 take six times as long.
 run_preset tsan
 
 start=$SECONDS

@@ -157,7 +157,8 @@ public:
                     if (parses(text)) return text;
                     break;
                 }
-                text += " " + padding(text);
+                text += ' ';
+                text += padding(text);
             }
         }
     }

@@ -52,7 +52,11 @@ public:
         PlainNode root{StepTally(1), 0, {}};
         if (!model_.initialise(root.domains)) return true;
         SearchFrontier frontier(std::move(root), plain_.total());
-        return jobs <= 1 ? runAlone(frontier) : runTogether(frontier, std::min(jobs, MostThreads));
+        // Most templates end within the root's trial: threads only for those that do not.
+        NodeWork work(model_, plain_);
+        if (!workOnce(frontier, work)) return false;
+        if (frontier.finished()) return true;
+        return jobs <= 1 ? runAlone(frontier, work) : runTogether(frontier, std::min(jobs, MostThreads));
     }
 
 private:
@@ -64,25 +68,29 @@ private:
         return budget(node) == 0 || (node.splits > 0 && node.splits < split_.splitAtOnceLevels);
     }
 
-    bool runAlone(SearchFrontier& frontier) {
-        NodeWork work(model_, plain_);
-        while (std::optional<PlainNode> node = frontier.take()) {
-            const StepTally at = node->at;
-            const std::uint64_t limit = budget(*node);
-            auto check = [&](std::uint64_t assignments) {
-                if (assignments >= limit) return PartVerdict::Split;
-                return keepHostGoing(frontier.decided()) ? PartVerdict::Continue : PartVerdict::Stop;
-            };
-            const bool splitNow = splitAtOnce(*node);
-            NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
-            if (outcome.verdict == PartVerdict::Stop) return false;
-            if (outcome.verdict == PartVerdict::Split)
-                frontier.split(at, std::move(outcome.children));
-            else
-                frontier.finish(at, std::move(outcome.found));
-            if (!handOn(frontier.takeDecided()) || !keepHostGoing(frontier.decided())) return false;
-        }
+    bool runAlone(SearchFrontier& frontier, NodeWork& work) {
+        while (frontier.waiting())
+            if (!workOnce(frontier, work)) return false;
         return true;
+    }
+
+    // The earliest waiting node, on the calling thread; false on a stop.
+    bool workOnce(SearchFrontier& frontier, NodeWork& work) {
+        std::optional<PlainNode> node = frontier.take();
+        const StepTally at = node->at;
+        const std::uint64_t limit = budget(*node);
+        auto check = [&](std::uint64_t assignments) {
+            if (assignments >= limit) return PartVerdict::Split;
+            return keepHostGoing(frontier.decided()) ? PartVerdict::Continue : PartVerdict::Stop;
+        };
+        const bool splitNow = splitAtOnce(*node);
+        NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
+        if (outcome.verdict == PartVerdict::Stop) return false;
+        if (outcome.verdict == PartVerdict::Split)
+            frontier.split(at, std::move(outcome.children));
+        else
+            frontier.finish(at, std::move(outcome.found));
+        return handOn(frontier.takeDecided()) && keepHostGoing(frontier.decided());
     }
 
     // What the worker threads share; every member but the atomics under `mutex`.

@@ -19,7 +19,7 @@ namespace quorvel {
 
 namespace {
 
-// More threads than this only add waiting (no machine this runs on has that many cores).
+// Threads past this many only wait on one another for the frontier; they find no more work.
 constexpr int MostThreads = 64;
 
 // The plain search leaves the last combination it tried in the slots: every active slot at the top

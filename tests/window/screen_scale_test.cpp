@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -78,6 +80,37 @@ TEST_F(ScreenScale, ClientAreaControlsAndFontsAreScaledOnce) {
     EXPECT_EQ(form.font().pixelSize() * ratio, screen->formFont);
     EXPECT_EQ(form.Memo1->font().pixelSize() * ratio, screen->memo1Font);
     EXPECT_EQ(form.Label3->font().pixelSize() * ratio, screen->statisticsFont);
+}
+
+// Whatever the resolution, every control lies inside the window, no two overlap, and each label's
+// and button's text fits in it at its own font.
+TEST_F(ScreenScale, ControlsStayInsideTheWindowApartAndTheirTextsFit) {
+    const std::pair<const char*, QWidget*> controls[] = {
+        {"SearchBtn", form.SearchBtn}, {"Memo1", form.Memo1}, {"Image1", form.Image1},
+        {"Label1", form.Label1},       {"Label2", form.Label2}, {"Memo2", form.Memo2},
+        {"Memo4", form.Memo4},         {"Memo5", form.Memo5}, {"Label3", form.Label3},
+        {"StaticText1", form.StaticText1}};
+    const QRectF window(QPointF(0, 0), QSizeF(form.size()) * ratio);
+    for (const auto& [name, control] : controls) {
+        const QRectF r = deviceRect(control);
+        EXPECT_TRUE(window.contains(r)) << name << " at " << ::testing::PrintToString(r);
+        for (const auto& [otherName, other] : controls) {
+            if (other == control) continue;
+            EXPECT_FALSE(r.intersects(deviceRect(other))) << name << " overlaps " << otherName;
+        }
+    }
+    for (const auto& [name, label] : {std::pair<const char*, QWidget*>{"Label1", form.Label1},
+                                      {"Label2", form.Label2}, {"Label3", form.Label3},
+                                      {"StaticText1", form.StaticText1}, {"SearchBtn", form.SearchBtn}}) {
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(label)) text = l->text();
+        if (auto* b = qobject_cast<QPushButton*>(label)) text = b->text();
+        const QFontMetrics metrics(label->font());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10 * label->height()),
+                                                  Qt::TextWordWrap, text);
+        EXPECT_LE(needed.width(), label->width()) << name;
+        EXPECT_LE(needed.height(), label->height()) << name;
+    }
 }
 
 // A border pixel stands out from the window around the memo and from the memo's own background;

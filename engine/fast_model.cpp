@@ -143,6 +143,21 @@ void AddIdentityLanes(const std::vector<Variable>& vars, const std::vector<int>&
     }
 }
 
+// The difference of two equations, for every two counted things: a word that holds both letters
+// adds to one side what it adds to the other, so most terms of such a lane are small and its bounds
+// are tight where the sums of equations are slack. Measured: these lanes cut the work on templates
+// of 16 and more counted things three to twelve times, more than any number of random sums did.
+void AddPairLanes(const std::vector<Variable>& vars, const std::vector<int>& counted, std::vector<Weights>& lanes) {
+    for (size_t a = 0; a < counted.size(); ++a) {
+        for (size_t b = a + 1; b < counted.size(); ++b) {
+            Weights w(vars.size(), 0);
+            w[static_cast<size_t>(counted[a])] = 1;
+            w[static_cast<size_t>(counted[b])] = -1;
+            lanes.push_back(w);
+        }
+    }
+}
+
 }  // namespace
 
 bool FastModel::Fits(const TLetterArray& letters) {
@@ -165,6 +180,7 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     const std::vector<int> counted = FixUncountedThings(vars, lanes);
     for (const Variable& var : vars) start_.push_back(var.domain);
     AddIdentityLanes(vars, counted, lanes);
+    if (tuning.pairLanes) AddPairLanes(vars, counted, lanes);
     buildLanes(vars, lanes);
     if (static_cast<int>(counted.size()) >= tuning.subsetsFrom) addSubsetLanes(vars, std::move(lanes), counted, tuning);
 }
@@ -183,8 +199,9 @@ void FastModel::addSubsetLanes(const std::vector<Variable>& vars, std::vector<We
     start_ = root.values;  // what the root propagation proved holds for every node
     SplitMix random;
     random.state = tuning.seed;
-    // Measured: past about a dozen equations more lanes keep paying for their cost.
-    const int automatic = counted.size() < 12 ? 64 : 192;
+    // Measured: past about a dozen equations more lanes keep paying for their cost, up to about 320
+    // with the pair lanes among them.
+    const int automatic = counted.size() < 12 ? 64 : 320;
     const int budget = std::min(tuning.laneBudget > 0 ? tuning.laneBudget : automatic, MaxStride);
     for (int attempts = 0; static_cast<int>(lanes.size()) < budget && attempts < 4 * budget; ++attempts) {
         Weights w(vars.size(), 0);

@@ -15,8 +15,8 @@ namespace quorvel {
 // into one variable (their right-hand sides are equal, so their values must be). For variable g
 // counting thing t with base count B, and m_h slots behind variable h:
 //     sum over h of m_h * count_t(NumberWords[x_h])  -  x_g  =  -B.
-// Each equation is a lane; further lanes hold weighted sums of equations, which see that one word
-// fixes all its letters at once. A variable's value contributes one small term to every lane, so
+// Each equation is a lane; further lanes hold weighted sums of equations (differences of two, sums
+// of several), which see that one word fixes all its letters at once. A variable's value contributes one small term to every lane, so
 // testing a value against all the bounds is a few vector compares.
 //
 // Built in fast_model.cpp; propagation lives in propagation.cpp.
@@ -43,8 +43,9 @@ public:
     // How many lanes of which kind a model gets. Any choice gives the same answers; it only moves
     // the balance between pruning and the cost of each propagation.
     struct Tuning {
+        bool pairLanes = true;          // a lane for the difference of every two equations
         int subsetsFrom = 6;            // subset lanes from this many equations on
-        int laneBudget = 0;             // lanes in all with subset lanes (0: by model size; <= 256)
+        int laneBudget = 0;             // lanes in all with subset lanes (0: by model size; <= 512)
         int subsetPercent = 40;         // chance of each eligible variable to join a subset
         int widestLeftOutPercent = 20;  // share of the widest variables kept out of subsets
         std::uint64_t seed = 0x51A7E5EEDULL;
@@ -76,7 +77,7 @@ private:
     bool propagate(Domains& d, RowMask changedRows) const;
     void summarise(Domains& d, int row) const;
     bool filter(Domains& d, int row) const;
-    static constexpr int MaxStride = 256;
+    static constexpr int MaxStride = 512;
     // Terms are stored biased by +128 in unsigned bytes, whose minimum and maximum every vector
     // unit has.
     static constexpr int Bias = 128;

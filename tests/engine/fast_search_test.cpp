@@ -267,8 +267,9 @@ TEST(FastSearch, AgreesWithThePlainSearchOnTemplatesWithManyBlanks) {
     }
 }
 
-// Every combination that a model with only the equations keeps, one with many subset lanes keeps
-// too: the sums are implied by the equations and never cut a true combination.
+// Every combination that a model with only the equations keeps, one with the pair lanes and many
+// subset lanes keeps too: differences and sums are implied by the equations and never cut a true
+// combination.
 std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int32_t limit,
                                           const FastModel::Tuning& tuning) {
     const FastModel model(letters, limit, tuning);
@@ -292,9 +293,10 @@ std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int3
     return solutions;
 }
 
-TEST(FastModel, SubsetLanesKeepEveryCombinationTheEquationsKeep) {
+TEST(FastModel, PairAndSubsetLanesKeepEveryCombinationTheEquationsKeep) {
     FastModel::Tuning equationsOnly;
     equationsOnly.subsetsFrom = 1000;
+    equationsOnly.pairLanes = false;
     FastModel::Tuning manySubsets;
     manySubsets.subsetsFrom = 2;
     manySubsets.laneBudget = 96;

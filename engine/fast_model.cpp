@@ -145,14 +145,19 @@ void AddIdentityLanes(const std::vector<Variable>& vars, const std::vector<int>&
 
 // The difference of two equations, for every two counted things: a word that holds both letters
 // adds to one side what it adds to the other, so most terms of such a lane are small and its bounds
-// are tight where the sums of equations are slack. Measured: these lanes cut the work on templates
-// of 16 and more counted things three to twelve times, more than any number of random sums did.
+// are tight where the sums of equations are slack. From a dozen counted things on, their sums too.
+// Measured: these lanes cut the work on templates of 16 and more counted things three to twenty
+// times, more than any number of random sums of equations did.
 void AddPairLanes(const std::vector<Variable>& vars, const std::vector<int>& counted, std::vector<Weights>& lanes) {
+    const bool sums = counted.size() >= 12;
     for (size_t a = 0; a < counted.size(); ++a) {
         for (size_t b = a + 1; b < counted.size(); ++b) {
             Weights w(vars.size(), 0);
             w[static_cast<size_t>(counted[a])] = 1;
             w[static_cast<size_t>(counted[b])] = -1;
+            lanes.push_back(w);
+            if (!sums) continue;
+            w[static_cast<size_t>(counted[b])] = 1;
             lanes.push_back(w);
         }
     }
@@ -199,9 +204,9 @@ void FastModel::addSubsetLanes(const std::vector<Variable>& vars, std::vector<We
     start_ = root.values;  // what the root propagation proved holds for every node
     SplitMix random;
     random.state = tuning.seed;
-    // Measured: past about a dozen equations more lanes keep paying for their cost, up to about 320
+    // Measured: past about a dozen equations more lanes keep paying for their cost, up to about 384
     // with the pair lanes among them.
-    const int automatic = counted.size() < 12 ? 64 : 320;
+    const int automatic = counted.size() < 12 ? 64 : 384;
     const int budget = std::min(tuning.laneBudget > 0 ? tuning.laneBudget : automatic, MaxStride);
     for (int attempts = 0; static_cast<int>(lanes.size()) < budget && attempts < 4 * budget; ++attempts) {
         Weights w(vars.size(), 0);

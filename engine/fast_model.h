@@ -43,7 +43,7 @@ public:
     // How many lanes of which kind a model gets. Any choice gives the same answers; it only moves
     // the balance between pruning and the cost of each propagation.
     struct Tuning {
-        bool pairLanes = true;          // a lane for the difference of every two equations
+        bool pairLanes = true;          // lanes for the difference (and sum) of every two equations
         int subsetsFrom = 6;            // subset lanes from this many equations on
         int laneBudget = 0;             // lanes in all with subset lanes (0: by model size; <= 512)
         int subsetPercent = 40;         // chance of each eligible variable to join a subset

@@ -66,6 +66,9 @@ public:
     bool assign(Domains& d, int g, int v) const;
     // Propagates after the caller narrowed d.values[g]; false when no true combination is left.
     bool restrict(Domains& d, int g) const;
+    // How far variable g's values still spread the lanes: the sum over the lanes of the gap between
+    // its smallest and largest term. 0 for a variable fixed from the start.
+    int termSpread(const Domains& d, int g) const;
 
     struct Variable;  // what building knows of one variable (fast_model.cpp)
 

@@ -154,6 +154,17 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row) const {
     return true;
 }
 
+int FastModel::termSpread(const Domains& d, int g) const {
+    const int row = rowOf_[static_cast<size_t>(g)];
+    if (row < 0) return 0;
+    const size_t lanes = static_cast<size_t>(stride_);
+    const std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
+    const std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
+    int spread = 0;
+    for (size_t e = 0; e < lanes; ++e) spread += hi[e] - lo[e];
+    return spread;
+}
+
 QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed) const {
     const size_t lanes = static_cast<size_t>(stride_);
     alignas(64) std::uint8_t slack[MaxStride];

@@ -25,17 +25,6 @@ using Weights = std::vector<int>;  // a lane: how many times each variable's equ
 
 constexpr int VectorBlock = 32;  // lanes are stored in whole blocks of this many
 
-// A fixed pseudo-random sequence, so a template always gets the same lanes.
-struct SplitMix {
-    std::uint64_t state = 0;
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-};
-
 // Slots counting the same thing from the same base count have one right-hand side, so they take
 // equal values: one variable serves them all.
 std::vector<Variable> MergeSlots(const TLetterArray& letters, std::vector<int>& slotVariable) {
@@ -147,9 +136,10 @@ void AddIdentityLanes(const std::vector<Variable>& vars, const std::vector<int>&
 // adds to one side what it adds to the other, so most terms of such a lane are small and its bounds
 // are tight where the sums of equations are slack. From a dozen counted things on, their sums too.
 // Measured: these lanes cut the work on templates of 16 and more counted things three to twenty
-// times, more than any number of random sums of equations did.
-void AddPairLanes(const std::vector<Variable>& vars, const std::vector<int>& counted, std::vector<Weights>& lanes) {
-    const bool sums = counted.size() >= 12;
+// times; sums of random subsets of the equations, tried beside them, no longer paid for their cost.
+void AddPairLanes(const std::vector<Variable>& vars, const std::vector<int>& counted, int sumsFrom,
+                  std::vector<Weights>& lanes) {
+    const bool sums = static_cast<int>(counted.size()) >= sumsFrom;
     for (size_t a = 0; a < counted.size(); ++a) {
         for (size_t b = a + 1; b < counted.size(); ++b) {
             Weights w(vars.size(), 0);
@@ -185,40 +175,7 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     const std::vector<int> counted = FixUncountedThings(vars, lanes);
     for (const Variable& var : vars) start_.push_back(var.domain);
     AddIdentityLanes(vars, counted, lanes);
-    if (tuning.pairLanes) AddPairLanes(vars, counted, lanes);
-    buildLanes(vars, lanes);
-    if (static_cast<int>(counted.size()) >= tuning.subsetsFrom) addSubsetLanes(vars, std::move(lanes), counted, tuning);
-}
-
-// Larger models get sums over random subsets too. The variables with the widest domains after the
-// first propagation are left out of them: their wide terms would leave any such sum slack.
-void FastModel::addSubsetLanes(const std::vector<Variable>& vars, std::vector<Weights> lanes,
-                               const std::vector<int>& counted, const Tuning& tuning) {
-    Domains root;
-    if (!initialise(root)) return;
-    std::vector<int> eligible = counted;
-    std::stable_sort(eligible.begin(), eligible.end(), [&](int a, int b) {
-        return root.values[static_cast<size_t>(a)].size() > root.values[static_cast<size_t>(b)].size();
-    });
-    eligible.erase(eligible.begin(), eligible.begin() + static_cast<long>(eligible.size() * static_cast<size_t>(tuning.widestLeftOutPercent) / 100));
-    start_ = root.values;  // what the root propagation proved holds for every node
-    SplitMix random;
-    random.state = tuning.seed;
-    // Measured: past about a dozen equations more lanes keep paying for their cost, up to about 384
-    // with the pair lanes among them.
-    const int automatic = counted.size() < 12 ? 64 : 384;
-    const int budget = std::min(tuning.laneBudget > 0 ? tuning.laneBudget : automatic, MaxStride);
-    for (int attempts = 0; static_cast<int>(lanes.size()) < budget && attempts < 4 * budget; ++attempts) {
-        Weights w(vars.size(), 0);
-        int members = 0;
-        for (int g : eligible) {
-            if (random.next() % 100 < static_cast<std::uint64_t>(tuning.subsetPercent)) {
-                w[static_cast<size_t>(g)] = 1;
-                ++members;
-            }
-        }
-        if (members >= 2 && std::find(lanes.begin(), lanes.end(), w) == lanes.end()) lanes.push_back(w);
-    }
+    if (tuning.pairLanes) AddPairLanes(vars, counted, tuning.pairSumsFrom, lanes);
     buildLanes(vars, lanes);
 }
 

@@ -15,8 +15,9 @@ namespace quorvel {
 // into one variable (their right-hand sides are equal, so their values must be). For variable g
 // counting thing t with base count B, and m_h slots behind variable h:
 //     sum over h of m_h * count_t(NumberWords[x_h])  -  x_g  =  -B.
-// Each equation is a lane; further lanes hold weighted sums of equations (differences of two, sums
-// of several), which see that one word fixes all its letters at once. A variable's value contributes one small term to every lane, so
+// Each equation is a lane; further lanes hold weighted sums of equations (the sum of all, the class
+// identities, the difference and sum of every two), which see that one word fixes all its letters
+// at once. A variable's value contributes one small term to every lane, so
 // testing a value against all the bounds is a few vector compares.
 //
 // Built in fast_model.cpp; propagation lives in propagation.cpp.
@@ -40,15 +41,11 @@ public:
     static_assert(std::numeric_limits<RowMask>::digits >= MaxVariables, "a row mask holds every variable");
     static bool Fits(const TLetterArray& letters);
 
-    // How many lanes of which kind a model gets. Any choice gives the same answers; it only moves
-    // the balance between pruning and the cost of each propagation.
+    // Which lanes a model gets beyond the equations. Any choice gives the same answers; it only
+    // moves the balance between pruning and the cost of each propagation.
     struct Tuning {
-        bool pairLanes = true;          // lanes for the difference (and sum) of every two equations
-        int subsetsFrom = 6;            // subset lanes from this many equations on
-        int laneBudget = 0;             // lanes in all with subset lanes (0: by model size; <= 512)
-        int subsetPercent = 40;         // chance of each eligible variable to join a subset
-        int widestLeftOutPercent = 20;  // share of the widest variables kept out of subsets
-        std::uint64_t seed = 0x51A7E5EEDULL;
+        bool pairLanes = true;  // the difference of every two equations
+        int pairSumsFrom = 12;  // and their sum, from this many equations on
     };
 
     // Builds the model of the active slots of `letters`; `letterLimit` bounds the in-word count of
@@ -75,8 +72,6 @@ public:
 private:
     // Lane e is the sum over g of weights[e][g] times the equation of variable g.
     void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights);
-    void addSubsetLanes(const std::vector<Variable>& vars, std::vector<std::vector<int>> weights,
-                        const std::vector<int>& countedVars, const Tuning& tuning);
     bool propagate(Domains& d, RowMask changedRows) const;
     void summarise(Domains& d, int row) const;
     bool filter(Domains& d, int row) const;

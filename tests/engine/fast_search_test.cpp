@@ -258,7 +258,7 @@ const char* const LetterBaseOverAHundred =
     "__ E's eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"
     " and __ T's";
 
-// From six counted things on, the model also reasons over sums of random subsets of equations.
+// Seven to eleven blanks: models with many pair lanes.
 TEST(FastSearch, AgreesWithThePlainSearchOnTemplatesWithManyBlanks) {
     TemplateMaker maker(4242, 7, 11, 1000);
     for (int i = 0; i < 40; ++i) {
@@ -267,8 +267,8 @@ TEST(FastSearch, AgreesWithThePlainSearchOnTemplatesWithManyBlanks) {
     }
 }
 
-// Every combination that a model with only the equations keeps, one with the pair lanes and many
-// subset lanes keeps too: differences and sums are implied by the equations and never cut a true
+// Every combination that a model with only the equations keeps, one with the pair lanes (their
+// sums too) keeps too: differences and sums are implied by the equations and never cut a true
 // combination.
 std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int32_t limit,
                                           const FastModel::Tuning& tuning) {
@@ -293,14 +293,11 @@ std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int3
     return solutions;
 }
 
-TEST(FastModel, PairAndSubsetLanesKeepEveryCombinationTheEquationsKeep) {
+TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
     FastModel::Tuning equationsOnly;
-    equationsOnly.subsetsFrom = 1000;
     equationsOnly.pairLanes = false;
-    FastModel::Tuning manySubsets;
-    manySubsets.subsetsFrom = 2;
-    manySubsets.laneBudget = 96;
-    manySubsets.widestLeftOutPercent = 0;
+    FastModel::Tuning allPairs;
+    allPairs.pairSumsFrom = 2;
     TemplateMaker maker(31337, 2, 9);
     int solutions = 0;
     for (int i = 0; i < 300; ++i) {
@@ -311,7 +308,7 @@ TEST(FastModel, PairAndSubsetLanesKeepEveryCombinationTheEquationsKeep) {
         std::int32_t total = 0;
         ParseTemplate(UpperAscii(text), letters, total, messages);
         const auto expected = ModelSolutions(letters, total, equationsOnly);
-        EXPECT_EQ(ModelSolutions(letters, total, manySubsets), expected);
+        EXPECT_EQ(ModelSolutions(letters, total, allPairs), expected);
         solutions += static_cast<int>(expected.size());
     }
     EXPECT_GT(solutions, 100);  // the comparison had true combinations to lose

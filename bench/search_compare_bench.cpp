@@ -76,6 +76,9 @@ const std::vector<Template>& Templates() {
         {"17 letters, 3 repeated, vowels (b)",
          "Look at this: __ S's, __ R's, __ V's, __ T's, __ X's, __ S's, __ H's, __ D's, __ O's, __ vowels, __ I's, "
          "__ U's, __ N's, __ L's, __ Y's, __ W's, __ G's, __ F's, __ E's and __ F's.", false, 1},
+        {"17 letters, 4 repeated, vowels",
+         "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, __ T's, "
+         "__ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's and __ H's.", false, 1},
     };
     return templates;
 }

@@ -175,11 +175,14 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     const std::vector<int> counted = FixUncountedThings(vars, lanes);
     for (const Variable& var : vars) start_.push_back(var.domain);
     AddIdentityLanes(vars, counted, lanes);
+    // The equations and the identities say what each count is: how far a variable still spreads
+    // them guides the branching (the pair lanes, many and alike, would drown that).
+    const size_t countLanes = lanes.size();
     if (tuning.pairLanes) AddPairLanes(vars, counted, tuning.pairSumsFrom, lanes);
-    buildLanes(vars, lanes);
+    buildLanes(vars, lanes, countLanes);
 }
 
-void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<Weights>& weights) {
+void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<Weights>& weights, size_t countLanes) {
     const size_t n = vars.size();
     // Only variables with a choice get a row of terms; a fixed one's terms join the targets.
     rows_.clear();
@@ -195,7 +198,9 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
     // fit in a byte is left out (only sums can, and only for many slots counting one thing).
     std::vector<std::vector<int>> laneTerms;  // [lane][row * ValueCount + value]
     std::vector<int> laneTargets;
-    for (const Weights& w : weights) {
+    countLanes_ = 0;
+    for (size_t lane = 0; lane < weights.size(); ++lane) {
+        const Weights& w = weights[lane];
         std::vector<int> t(rows * ValueCount, 0);
         bool fits = true;
         int target = 0;
@@ -213,6 +218,7 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
             });
         }
         if (!fits) continue;
+        if (lane < countLanes) ++countLanes_;
         laneTerms.push_back(std::move(t));
         laneTargets.push_back(target);
     }

@@ -63,15 +63,17 @@ public:
     bool assign(Domains& d, int g, int v) const;
     // Propagates after the caller narrowed d.values[g]; false when no true combination is left.
     bool restrict(Domains& d, int g) const;
-    // How far variable g's values still spread the lanes: the sum over the lanes of the gap between
-    // its smallest and largest term. 0 for a variable fixed from the start.
+    // How far variable g's values still spread the counts: the sum over the lanes of the equations
+    // and the identities of the gap between its smallest and largest term. 0 for a variable fixed
+    // from the start.
     int termSpread(const Domains& d, int g) const;
 
     struct Variable;  // what building knows of one variable (fast_model.cpp)
 
 private:
-    // Lane e is the sum over g of weights[e][g] times the equation of variable g.
-    void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights);
+    // Lane e is the sum over g of weights[e][g] times the equation of variable g; the first
+    // `countLanes` weights are the equations and the identities.
+    void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights, size_t countLanes);
     bool propagate(Domains& d, RowMask changedRows) const;
     void summarise(Domains& d, int row) const;
     bool filter(Domains& d, int row) const;
@@ -85,6 +87,7 @@ private:
 
     int variableCount_ = 0;
     int laneCount_ = 0;  // lanes in use
+    int countLanes_ = 0;  // the first lanes: the equations and the identities
     int stride_ = 0;     // lanes stored: laneCount_ rounded up to a whole vector block
     std::vector<int> slotVariable_;
     std::vector<ValueSet> start_;

@@ -61,9 +61,9 @@ private:
     }
 
     // Among the variables with a choice, the one with the fewest values for how widely they still
-    // spread the lanes (a value fixed there settles the most), or -1 when none has a choice.
-    // Measured: against the fewest values alone, this halves the work on the hardest templates and
-    // costs nothing on the others.
+    // spread the counts (a value fixed there settles the most), or -1 when none has a choice.
+    // Measured: against the fewest values alone, this cuts the work on the templates of 16 and more
+    // counted things two to four times.
     int nextToBranchOn(const FastModel::Domains& d) const {
         int best = -1;
         long long bestSize = 1, bestSpread = 0;  // compared as size / (1 + spread)

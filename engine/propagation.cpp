@@ -161,7 +161,7 @@ int FastModel::termSpread(const Domains& d, int g) const {
     const std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
     const std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
     int spread = 0;
-    for (size_t e = 0; e < lanes; ++e) spread += hi[e] - lo[e];
+    for (size_t e = 0; e < static_cast<size_t>(countLanes_); ++e) spread += hi[e] - lo[e];
     return spread;
 }
 

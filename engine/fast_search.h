@@ -16,14 +16,16 @@ namespace quorvel {
 struct SplitPolicy {
     // The root is tried for this many assignments (0: split at once); most templates end within it.
     std::uint64_t rootTrial = 1u << 11;
-    // Past that, nodes with fewer split ancestors than this are split at once: the top levels cost
-    // next to nothing to split, and they are where the run's work is.
-    int splitAtOnceLevels = 2;
-    // Below, a node is split after this many assignments (about a quarter of a second on one
-    // core; 0: at once), so that the count does not stall.
+    // Nodes with fewer split ancestors than this are split at once (1: none but the root, once
+    // its trial is over). Measured: splitting a second level at once costs a third more work on
+    // one core than it gains on many.
+    int splitAtOnceLevels = 1;
+    // Other nodes are split after this many assignments (about a quarter of a second on one core;
+    // 0: at once), so that the count does not stall.
     std::uint64_t splitAfter = 1u << 16;
-    // While some thread has nothing to do, nodes are split after this many.
-    std::uint64_t splitForIdleAfter = 256;
+    // While some thread has nothing to do, nodes are split after this many. Sooner starves no
+    // thread but throws away more: at 256 the hardest templates ran a third slower on 15 cores.
+    std::uint64_t splitForIdleAfter = 1u << 14;
 };
 
 // Equivalent to CombinationSearch(state, host, format).SearchFrom(0) in everything the user sees,

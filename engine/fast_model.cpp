@@ -204,11 +204,17 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
         std::vector<int> t(rows * ValueCount, 0);
         bool fits = true;
         int target = 0;
-        for (size_t g = 0; g < n; ++g) target -= w[g] * vars[g].base;
+        // Most lanes weigh two or three equations: the building runs over those alone.
+        std::vector<size_t> members;
+        for (size_t g = 0; g < n; ++g) {
+            target -= w[g] * vars[g].base;
+            if (w[g] != 0) members.push_back(g);
+        }
         for (size_t h = 0; h < n; ++h) {
             start_[h].forEach([&](int v) {
-                int term = -w[h] * v;
-                for (size_t g = 0; g < n; ++g) term += w[g] * vars[h].slots * vars[g].inWord[static_cast<size_t>(v)];
+                int inWords = 0;
+                for (size_t g : members) inWords += w[g] * vars[g].inWord[static_cast<size_t>(v)];
+                const int term = vars[h].slots * inWords - w[h] * v;
                 if (rowOf_[h] < 0) {
                     target -= term;
                     return;

@@ -266,8 +266,11 @@ ChildRun InterruptAfterAWhile(const char* binary, const std::vector<std::string>
 TEST(SearchToolProcess, InterruptEndsTheRunAsStopped) {
     const char* binary = std::getenv("QUORVEL_SEARCH");
     if (!binary) GTEST_SKIP() << "QUORVEL_SEARCH is not set";
-    std::string hard = "__ vowels, __ consonants";
-    for (char c : std::string("EFGHILNORSTUVWXY")) hard += std::string(", __ ") + c + "'s";
+    // Letters asked for twice and three times: seconds of work even on many cores.
+    const std::string hard =
+        "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, "
+        "__ T's, __ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, "
+        "__ H's, __ S's, __ N's, __ I's, __ O's, __ R's and __ T's.";
     const struct {
         std::vector<std::string> args;
         const char* summary;

@@ -65,11 +65,11 @@ private:
 // (a gap of seconds), not a slow machine.
 constexpr Milliseconds GapBound{250};
 
-std::string PangramTemplate() {
-    std::string text = "This pangram contains";
-    for (char c = 'A'; c <= 'Z'; ++c) text += std::string(" __ ") + c + "'s,";
-    return text + " and that is all.\r\n\r\n";
-}
+// Letters asked for twice and three times: seconds of work even on many cores.
+const char* const LongTemplate =
+    "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, "
+    "__ T's, __ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, "
+    "__ H's, __ S's, __ N's, __ I's, __ O's, __ R's and __ T's.";
 
 TEST(EventPauses, PlainSearchPausesEvery65536Steps) {
     TextMemo memo("Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.\r\n\r\n");
@@ -89,7 +89,7 @@ TEST(EventPauses, PlainSearchPausesEvery65536Steps) {
 class FastSearchPauses : public ::testing::TestWithParam<int> {};
 
 TEST_P(FastSearchPauses, WithinMilliseconds) {
-    TextMemo memo(PangramTemplate());
+    TextMemo memo(std::string(LongTemplate) + "\r\n\r\n");
     SearchState state;
     PauseTimingHost host(state, 1 << 30, std::chrono::seconds(1));
     host.start();
@@ -139,7 +139,7 @@ TEST(EventPauses, FastSearchKeepsTheIntervalByTheHostsClock) {
         SearchState state;
         testing::RecordingHost messages;
         std::int32_t total = 0;
-        ParseTemplate(UpperAscii(PangramTemplate()), state.Letters, total, messages);
+        ParseTemplate(UpperAscii(LongTemplate), state.Letters, total, messages);
         state.LetterLimit = LetterLimitFor(state.Letters, total);
         ClockedHost host(state, 8);
         ParallelFastSearch(state, host, NumberFormat{}, jobs);

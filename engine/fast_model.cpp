@@ -132,9 +132,17 @@ void AddIdentityLanes(const std::vector<Variable>& vars, const std::vector<int>&
     }
 }
 
-// The difference of two equations, for every two counted things: a word that holds both letters
-// adds to one side what it adds to the other, so most terms of such a lane are small and its bounds
-// are tight where the sums of equations are slack. From a dozen counted things on, their sums too.
+// Whether some number word holds both things.
+bool ShareAWord(const Variable& a, const Variable& b) {
+    for (int v = 0; v <= MaxNumber; ++v)
+        if (a.inWord[static_cast<size_t>(v)] > 0 && b.inWord[static_cast<size_t>(v)] > 0) return true;
+    return false;
+}
+
+// The difference of two equations, for every two counted things that share a word: a word that
+// holds both letters adds to one side what it adds to the other, so most terms of such a lane are
+// small and its bounds are tight where the sums of equations are slack (things that share no word
+// gain nothing by it). From a dozen counted things on, their sums too.
 // Measured: these lanes cut the work on templates of 16 and more counted things three to twenty
 // times; sums of random subsets of the equations, tried beside them, no longer paid for their cost.
 void AddPairLanes(const std::vector<Variable>& vars, const std::vector<int>& counted, int sumsFrom,
@@ -142,6 +150,7 @@ void AddPairLanes(const std::vector<Variable>& vars, const std::vector<int>& cou
     const bool sums = static_cast<int>(counted.size()) >= sumsFrom;
     for (size_t a = 0; a < counted.size(); ++a) {
         for (size_t b = a + 1; b < counted.size(); ++b) {
+            if (!ShareAWord(vars[static_cast<size_t>(counted[a])], vars[static_cast<size_t>(counted[b])])) continue;
             Weights w(vars.size(), 0);
             w[static_cast<size_t>(counted[a])] = 1;
             w[static_cast<size_t>(counted[b])] = -1;

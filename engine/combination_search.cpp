@@ -40,6 +40,11 @@ StepTally CallsFrom(const TLetterArray& Letters, int k) {
     return calls;
 }
 
+void FillSlot(TLetterrec& r, int v) {
+    r.Value = v;
+    r.Word = NumberWords[static_cast<size_t>(v)];
+}
+
 bool EvaluateCombination(TLetterArray& Letters, std::int32_t LetterLimit) {
     // One pass over the words and a lookup per slot give every slot's CountInWords, in time linear
     // in the number of slots (a template with hundreds of blanks would otherwise spend most of a
@@ -98,8 +103,7 @@ void CombinationSearch::SearchFrom(int k) {
     const SlotRange range = RangeOf(Letters, k);
     for (int v = range.lo; v <= range.hi; ++v) {
         // Letters may not be resized during a run, so the reference stays valid.
-        r.Value = v;
-        r.Word = NumberWords[static_cast<size_t>(v)];
+        FillSlot(r, v);
         r.Total = 0;
         SearchFrom(k + 1);
     }

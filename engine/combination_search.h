@@ -22,6 +22,9 @@ SlotRange RangeOf(const TLetterArray& Letters, int k);
 // Calls of SearchFrom(k) that an unstopped plain run makes (closed form, from the last slot up).
 StepTally CallsFrom(const TLetterArray& Letters, int k);
 
+// Puts the number v into slot r as the enumeration does: its value and its word.
+void FillSlot(TLetterrec& r, int v);
+
 // Whether the current assignment in Letters (every active slot's Value and Word set) is true;
 // fills every slot's Total like the evaluation does.
 bool EvaluateCombination(TLetterArray& Letters, std::int32_t LetterLimit);

@@ -13,7 +13,6 @@
 
 #include "combination_search.h"
 #include "node_work.h"
-#include "number_words.h"
 
 namespace quorvel {
 
@@ -32,11 +31,18 @@ void LeaveLastCombination(SearchState& state) {
         if (!r.active()) continue;
         const SlotRange range = RangeOf(letters, static_cast<int>(k));
         if (range.width() == 0) return;
-        r.Value = range.hi;
-        r.Word = NumberWords[static_cast<size_t>(range.hi)];
+        FillSlot(r, range.hi);
         r.Total = 0;
     }
     EvaluateCombination(letters, state.LetterLimit);
+}
+
+// What a node that was not stopped became: its combinations, or its children.
+void Record(SearchFrontier& frontier, const StepTally& at, NodeOutcome outcome) {
+    if (outcome.verdict == PartVerdict::Split)
+        frontier.split(at, std::move(outcome.children));
+    else
+        frontier.finish(at, std::move(outcome.found));
 }
 
 class FastRun {
@@ -86,10 +92,7 @@ private:
         const bool splitNow = splitAtOnce(*node);
         NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
         if (outcome.verdict == PartVerdict::Stop) return false;
-        if (outcome.verdict == PartVerdict::Split)
-            frontier.split(at, std::move(outcome.children));
-        else
-            frontier.finish(at, std::move(outcome.found));
+        Record(frontier, at, std::move(outcome));
         return handOn(frontier.takeDecided()) && keepHostGoing(frontier.decided());
     }
 
@@ -136,10 +139,7 @@ private:
             }
             lock.lock();
             if (outcome.verdict == PartVerdict::Stop) return;
-            if (outcome.verdict == PartVerdict::Split)
-                shared.frontier.split(at, std::move(outcome.children));
-            else
-                shared.frontier.finish(at, std::move(outcome.found));
+            Record(shared.frontier, at, std::move(outcome));
             shared.moved = true;
             shared.workChanged.notify_all();
             shared.decidedMoved.notify_all();
@@ -191,9 +191,7 @@ private:
         for (size_t k = 0; k < letters.size(); ++k) {
             TLetterrec& r = letters[k];
             if (!r.active()) continue;
-            const int v = values[static_cast<size_t>(model_.variableOfSlot(static_cast<int>(k)))];
-            r.Value = v;
-            r.Word = NumberWords[static_cast<size_t>(v)];
+            FillSlot(r, values[static_cast<size_t>(model_.variableOfSlot(static_cast<int>(k)))]);
         }
         return EvaluateCombination(letters, state_.LetterLimit);
     }

@@ -24,8 +24,9 @@ struct SplitPolicy {
     // 0: at once), so that the count does not stall.
     std::uint64_t splitAfter = 1u << 16;
     // While some thread has nothing to do, nodes are split after this many. Sooner starves no
-    // thread but throws away more: at 256 the hardest templates ran a third slower on 15 cores.
-    std::uint64_t splitForIdleAfter = 1u << 14;
+    // thread but throws away more: at 256 the hardest templates ran a third slower on 15 cores,
+    // at 2^14 a quarter.
+    std::uint64_t splitForIdleAfter = 1u << 15;
 };
 
 // Equivalent to CombinationSearch(state, host, format).SearchFrom(0) in everything the user sees,

@@ -208,7 +208,8 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
     std::vector<std::vector<int>> laneTerms;  // [lane][row * ValueCount + value]
     std::vector<int> laneTargets;
     countLanes_ = 0;
-    for (size_t lane = 0; lane < weights.size(); ++lane) {
+    // Lanes past what propagation's buffers hold are left out (none are, with 19 counted things).
+    for (size_t lane = 0; lane < weights.size() && laneTerms.size() < static_cast<size_t>(MaxStride); ++lane) {
         const Weights& w = weights[lane];
         std::vector<int> t(rows * ValueCount, 0);
         bool fits = true;
@@ -248,6 +249,49 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
         for (size_t i = 0; i < rows * ValueCount; ++i) {
             const int t = e < laneTerms.size() ? laneTerms[e][i] : 0;
             terms_[i * static_cast<size_t>(stride_) + e] = static_cast<std::uint8_t>(t + Bias);
+        }
+    }
+    buildLevels();
+}
+
+void FastModel::buildLevels() {
+    const size_t rows = rows_.size();
+    const size_t lanes = static_cast<size_t>(stride_);
+    levelLow_.assign(rows * lanes, 0xFF);
+    levelHigh_.assign(rows * lanes, 0);
+    levelStart_.assign(rows * lanes, -1);
+    levels_.clear();
+    for (size_t row = 0; row < rows; ++row) {
+        std::uint8_t* low = &levelLow_[row * lanes];
+        std::uint8_t* high = &levelHigh_[row * lanes];
+        const ValueSet values = start_[static_cast<size_t>(rows_[row])];
+        values.forEach([&](int v) {
+            const std::uint8_t* t = term(static_cast<int>(row), v);
+            for (size_t e = 0; e < lanes; ++e) {
+                low[e] = std::min(low[e], t[e]);
+                high[e] = std::max(high[e], t[e]);
+            }
+        });
+        for (size_t e = 0; e < lanes; ++e) {
+            if (low[e] == high[e]) continue;
+            levelStart_[row * lanes + e] = static_cast<std::int32_t>(levels_.size());
+            levels_.resize(levels_.size() + static_cast<size_t>(high[e] - low[e] + 1));
+        }
+        values.forEach([&](int v) {
+            const std::uint8_t* t = term(static_cast<int>(row), v);
+            for (size_t e = 0; e < lanes; ++e) {
+                const std::int32_t start = levelStart_[row * lanes + e];
+                if (start >= 0) levels_[static_cast<size_t>(start + t[e] - low[e])].insert(v);
+            }
+        });
+        for (size_t e = 0; e < lanes; ++e) {
+            const std::int32_t start = levelStart_[row * lanes + e];
+            for (int k = 1; start >= 0 && k <= high[e] - low[e]; ++k) {
+                ValueSet& level = levels_[static_cast<size_t>(start + k)];
+                const ValueSet& below = levels_[static_cast<size_t>(start + k - 1)];
+                level.bits[0] |= below.bits[0];
+                level.bits[1] |= below.bits[1];
+            }
         }
     }
 }

@@ -74,9 +74,11 @@ private:
     // Lane e is the sum over g of weights[e][g] times the equation of variable g; the first
     // `countLanes` weights are the equations and the identities.
     void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights, size_t countLanes);
+    void buildLevels();
     bool propagate(Domains& d, RowMask changedRows) const;
     void summarise(Domains& d, int row) const;
-    bool filter(Domains& d, int row) const;
+    bool filter(Domains& d, int row, const std::uint64_t* wideLanes) const;
+    ValueSet within(size_t rowLane, int floor, int ceiling) const;
     static constexpr int MaxStride = 512;
     // Terms are stored biased by +128 in unsigned bytes, whose minimum and maximum every vector
     // unit has.
@@ -95,6 +97,14 @@ private:
     std::vector<int> rowOf_;  // per variable: its row, or -1 when its value is fixed
     std::vector<std::int16_t> target_;  // [lane]: the right-hand side
     std::vector<std::uint8_t> terms_;   // [(row * ValueCount + value) * stride_ + lane], biased
+    // Per row and lane, at [row * stride_ + lane]: the smallest and the largest term of the row's
+    // values, and where the row's level sets for the lane start in levels_: the k-th holds the
+    // values whose term is at most the smallest plus k. A value whose term leaves a lane's bounds
+    // is then found with two look-ups, in the few lanes where that can happen, instead of every
+    // value being tested against every lane. A lane where all the row's terms are alike has none.
+    std::vector<std::uint8_t> levelLow_, levelHigh_;
+    std::vector<std::int32_t> levelStart_;
+    std::vector<ValueSet> levels_;
 };
 
 }  // namespace quorvel

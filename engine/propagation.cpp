@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvel {
 
 bool FastModel::initialise(Domains& d) const {
@@ -57,14 +61,6 @@ QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __rest
     }
 }
 
-QUORVEL_INLINE bool Outside(const std::uint8_t* __restrict t, const std::uint8_t* __restrict floor,
-                            const std::uint8_t* __restrict ceiling, size_t lanes) {
-    std::uint8_t bad = 0;
-    for (size_t e = 0; e < lanes; ++e) bad |= static_cast<std::uint8_t>((t[e] < floor[e]) | (t[e] > ceiling[e]));
-    return bad != 0;
-}
-
-
 // Moves variable's stored extremes to new ones and the lane sums with them.
 QUORVEL_INLINE void MoveExtremes(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
                                  std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
@@ -95,23 +91,33 @@ QUORVEL_INLINE bool Slack(std::uint8_t* __restrict slack, const std::int16_t* __
     return worst >= 0;
 }
 
-QUORVEL_INLINE bool WiderThan(const std::uint8_t* __restrict lo, const std::uint8_t* __restrict hi,
-                              const std::uint8_t* __restrict slack, size_t lanes) {
-    std::uint8_t wider = 0;
-    for (size_t e = 0; e < lanes; ++e) wider |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(hi[e] - lo[e]) > slack[e]);
-    return wider != 0;
-}
-
-QUORVEL_INLINE void Bounds(std::uint8_t* __restrict floor, std::uint8_t* __restrict ceiling,
-                           const std::int16_t* __restrict target, const std::int16_t* __restrict lowSum,
-                           const std::int16_t* __restrict highSum, const std::uint8_t* __restrict lo,
-                           const std::uint8_t* __restrict hi, size_t lanes) {
-    for (size_t e = 0; e < lanes; ++e) {
-        const int f = target[e] - highSum[e] + hi[e];
-        const int c = target[e] - lowSum[e] + lo[e];
-        floor[e] = static_cast<std::uint8_t>(f < 0 ? 0 : f);
-        ceiling[e] = static_cast<std::uint8_t>(c > 255 ? 255 : c);
+// Marks, one bit per lane, where a row's terms spread wider than the lane's slack: only there can
+// a value of the row be out of reach, and those are a handful of the lanes. Returns whether there
+// is any.
+QUORVEL_INLINE bool WiderLanes(std::uint64_t* __restrict wide, const std::uint8_t* __restrict lo,
+                               const std::uint8_t* __restrict hi, const std::uint8_t* __restrict slack,
+                               size_t lanes) {
+    std::uint64_t any = 0;
+    for (size_t block = 0; block < lanes; block += 64) {
+        std::uint64_t bits = 0;
+#if defined(__SSE2__)
+        // Lanes come in whole blocks of 32, so in whole vectors of 16.
+        for (size_t e = 0; e < 64 && block + e < lanes; e += 16) {
+            const auto load = [&](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block + e)); };
+            const __m128i over = _mm_subs_epu8(_mm_sub_epi8(load(hi), load(lo)), load(slack));
+            const auto within = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
+            bits |= static_cast<std::uint64_t>(~within & 0xFFFFu) << e;
+        }
+#else
+        for (size_t e = 0; e < 64 && block + e < lanes; ++e) {
+            const auto spread = static_cast<std::uint8_t>(hi[block + e] - lo[block + e]);
+            bits |= static_cast<std::uint64_t>(spread > slack[block + e]) << e;
+        }
+#endif
+        wide[block / 64] = bits;
+        any |= bits;
     }
+    return any != 0;
 }
 
 }  // namespace
@@ -132,21 +138,35 @@ QUORVEL_INLINE void FastModel::summarise(Domains& d, int row) const {
     MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, lanes);
 }
 
-QUORVEL_INLINE bool FastModel::filter(Domains& d, int row) const {
+QUORVEL_INLINE ValueSet FastModel::within(size_t rowLane, int floor, int ceiling) const {
+    const int low = levelLow_[rowLane], high = levelHigh_[rowLane];
+    if (ceiling < low || floor > high) return ValueSet{};
+    const ValueSet* level = &levels_[static_cast<size_t>(levelStart_[rowLane])];
+    ValueSet s = level[(ceiling < high ? ceiling : high) - low];
+    if (floor > low) {
+        const ValueSet& below = level[floor - 1 - low];
+        s.bits[0] &= ~below.bits[0];
+        s.bits[1] &= ~below.bits[1];
+    }
+    return s;
+}
+
+QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes) const {
     const size_t lanes = static_cast<size_t>(stride_);
-    const std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(row) * lanes];
-    const std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(row) * lanes];
-    // The term of a kept value must leave the other terms, at their extremes, able to reach the
-    // target: floor <= term <= ceiling. Feasibility keeps floor <= hi and ceiling >= lo, so both
-    // fit in a byte once clamped from the other side.
-    alignas(64) std::uint8_t floor[MaxStride], ceiling[MaxStride];
-    Bounds(floor, ceiling, target_.data(), d.lowSum.data(), d.highSum.data(), lo, hi, lanes);
+    const size_t at = static_cast<size_t>(row) * lanes;
+    const std::uint8_t* lo = &d.low[at];
+    const std::uint8_t* hi = &d.high[at];
     ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-    ValueSet kept;
-    for (int w = 0; w < 2; ++w) {
-        for (std::uint64_t b = values.bits[static_cast<size_t>(w)]; b; b &= b - 1) {
-            const int v = w * 64 + std::countr_zero(b);
-            if (!Outside(term(row, v), floor, ceiling, lanes)) kept.insert(v);
+    ValueSet kept = values;
+    // The term of a kept value must leave the other terms, at their extremes, able to reach the
+    // target: floor <= term <= ceiling. A lane where the row spreads no wider than the slack keeps
+    // every value, and a lane where it does is never one where all its terms are alike.
+    for (size_t w = 0; w * 64 < lanes; ++w) {
+        for (std::uint64_t b = wideLanes[w]; b; b &= b - 1) {
+            const size_t e = w * 64 + static_cast<size_t>(std::countr_zero(b));
+            const int floor = target_[e] - d.highSum[e] + hi[e];
+            const int ceiling = target_[e] - d.lowSum[e] + lo[e];
+            kept.intersect(within(at + e, floor, ceiling));
         }
     }
     if (kept == values) return false;
@@ -168,6 +188,7 @@ int FastModel::termSpread(const Domains& d, int g) const {
 QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed) const {
     const size_t lanes = static_cast<size_t>(stride_);
     alignas(64) std::uint8_t slack[MaxStride];
+    std::uint64_t wide[MaxStride / 64];
     for (;;) {
         for (RowMask c = changed; c; c &= c - 1) summarise(d, std::countr_zero(c));
         // Each lane says: the sum of the terms is the target. With every term between its low
@@ -177,8 +198,8 @@ QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed) con
         const int rows = static_cast<int>(rows_.size());
         for (int row = 0; row < rows; ++row) {
             const size_t at = static_cast<size_t>(row) * lanes;
-            if (!WiderThan(&d.low[at], &d.high[at], slack, lanes)) continue;
-            if (filter(d, row)) {
+            if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
+            if (filter(d, row, wide)) {
                 if (d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])].empty()) return false;
                 changed |= RowMask{1} << row;
             }

@@ -274,6 +274,7 @@ void FastModel::buildLevels() {
         });
         for (size_t e = 0; e < lanes; ++e) {
             if (low[e] == high[e]) continue;
+            levels_.emplace_back();  // below the smallest term: no value
             levelStart_[row * lanes + e] = static_cast<std::int32_t>(levels_.size());
             levels_.resize(levels_.size() + static_cast<size_t>(high[e] - low[e] + 1));
         }

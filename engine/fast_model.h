@@ -97,9 +97,10 @@ private:
     std::vector<std::uint8_t> terms_;   // [(row * ValueCount + value) * stride_ + lane], biased
     // Per row and lane, at [row * stride_ + lane]: the smallest and the largest term of the row's
     // values, and where the row's level sets for the lane start in levels_: the k-th holds the
-    // values whose term is at most the smallest plus k. A value whose term leaves a lane's bounds
-    // is then found with two look-ups, in the few lanes where that can happen, instead of every
-    // value being tested against every lane. A lane where all the row's terms are alike has none.
+    // values whose term is at most the smallest plus k, and the one before them is empty. A value
+    // whose term leaves a lane's bounds is then found with two look-ups, in the few lanes where
+    // that can happen, instead of every value being tested against every lane. A lane where all
+    // the row's terms are alike has none.
     std::vector<std::uint8_t> levelLow_, levelHigh_;
     std::vector<std::int32_t> levelStart_;
     std::vector<ValueSet> levels_;

@@ -1,6 +1,7 @@
 // Propagation over the model's lanes: the hot loops of the fast search.
 #include "fast_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -46,6 +47,14 @@ namespace {
 #else
 #define QUORVEL_VECTOR_CLONES
 #endif
+
+QUORVEL_INLINE void MinMaxOf(std::uint8_t* __restrict mn, std::uint8_t* __restrict mx, const std::uint8_t* __restrict a,
+                             const std::uint8_t* __restrict b, size_t lanes) {
+    for (size_t e = 0; e < lanes; ++e) {
+        mn[e] = a[e] < b[e] ? a[e] : b[e];
+        mx[e] = a[e] > b[e] ? a[e] : b[e];
+    }
+}
 
 QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __restrict mx,
                                const std::uint8_t* __restrict t, size_t lanes) {
@@ -120,28 +129,33 @@ QUORVEL_INLINE void FastModel::summarise(Domains& d, int row) const {
     const size_t lanes = static_cast<size_t>(stride_);
     std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(row) * lanes];
     std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(row) * lanes];
-    alignas(64) std::uint8_t mn[MaxStride], mx[MaxStride];
-    std::memset(mn, 0xFF, lanes);
-    std::memset(mx, 0, lanes);
-    const ValueSet values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-    for (int w = 0; w < 2; ++w) {
-        for (std::uint64_t b = values.bits[static_cast<size_t>(w)]; b; b &= b - 1) {
-            MinMaxInto(mn, mx, term(row, w * 64 + std::countr_zero(b)), lanes);
-        }
+    ValueSet rest = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    const auto takeLowest = [&rest] {
+        const int v = rest.lowest();
+        rest.bits[static_cast<size_t>(v >> 6)] &= rest.bits[static_cast<size_t>(v >> 6)] - 1;
+        return v;
+    };
+    const std::uint8_t* first = term(row, takeLowest());
+    if (rest.empty()) {  // most often: the value just assigned
+        MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, first, first, lanes);
+        return;
     }
+    alignas(64) std::uint8_t mn[MaxStride], mx[MaxStride];
+    MinMaxOf(mn, mx, first, term(row, takeLowest()), lanes);
+    rest.forEach([&](int v) { MinMaxInto(mn, mx, term(row, v), lanes); });
     MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, lanes);
 }
 
 QUORVEL_INLINE ValueSet FastModel::within(size_t rowLane, int floor, int ceiling) const {
+    // Without branches, which the bounds would make unpredictable: the empty set just before each
+    // row's levels stands for "below the smallest term".
     const int low = levelLow_[rowLane], high = levelHigh_[rowLane];
-    if (ceiling < low || floor > high) return ValueSet{};
     const ValueSet* level = &levels_[static_cast<size_t>(levelStart_[rowLane])];
-    ValueSet s = level[(ceiling < high ? ceiling : high) - low];
-    if (floor > low) {
-        const ValueSet& below = level[floor - 1 - low];
-        s.bits[0] &= ~below.bits[0];
-        s.bits[1] &= ~below.bits[1];
-    }
+    const int upTo = std::clamp(ceiling, low - 1, high) - low;
+    const int below = std::clamp(floor, low, high + 1) - 1 - low;
+    ValueSet s = level[upTo];
+    s.bits[0] &= ~level[below].bits[0];
+    s.bits[1] &= ~level[below].bits[1];
     return s;
 }
 

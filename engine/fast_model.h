@@ -74,7 +74,7 @@ private:
     void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights, size_t countLanes);
     void buildLevels();
     bool propagate(Domains& d, RowMask changedRows) const;
-    void summarise(Domains& d, int row) const;
+    bool summarise(Domains& d, int row, std::uint8_t* slack) const;
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes) const;
     ValueSet within(size_t rowLane, int floor, int ceiling) const;
     static constexpr int MaxStride = 512;

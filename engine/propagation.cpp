@@ -21,6 +21,8 @@ bool FastModel::initialise(Domains& d) const {
     for (const ValueSet& s : d.values) {
         if (s.empty()) return false;
     }
+    // With every value fixed from the start, each lane's target is what is left of it.
+    if (rows == 0) return std::all_of(target_.begin(), target_.end(), [](std::int16_t t) { return t == 0; });
     return propagate(d, rows >= static_cast<size_t>(std::numeric_limits<RowMask>::digits) ? ~RowMask{0} : (RowMask{1} << rows) - 1u);
 }
 
@@ -64,28 +66,24 @@ QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __rest
     }
 }
 
-// Moves variable's stored extremes to new ones and the lane sums with them.
-QUORVEL_INLINE void MoveExtremes(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
+// Moves a row's stored extremes to new ones, the lane sums with them, and the slack of each lane:
+// the room on the nearer side of its target, capped to a byte (no term is wider). False when a
+// target is out of reach.
+QUORVEL_INLINE bool MoveExtremes(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
                                  std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
                                  const std::uint8_t* __restrict mn, const std::uint8_t* __restrict mx,
+                                 const std::int16_t* __restrict target, std::uint8_t* __restrict slack,
                                  size_t lanes) {
-    for (size_t e = 0; e < lanes; ++e) {
-        lowSum[e] = static_cast<std::int16_t>(lowSum[e] + (mn[e] - lo[e]));
-        highSum[e] = static_cast<std::int16_t>(highSum[e] + (mx[e] - hi[e]));
-        lo[e] = mn[e];
-        hi[e] = mx[e];
-    }
-}
-
-// The room on the nearer side of each lane's target, capped to a byte (no term is wider); false when
-// a target is out of reach.
-QUORVEL_INLINE bool Slack(std::uint8_t* __restrict slack, const std::int16_t* __restrict target,
-                          const std::int16_t* __restrict lowSum, const std::int16_t* __restrict highSum,
-                          size_t lanes) {
     std::int16_t worst = 0;
     for (size_t e = 0; e < lanes; ++e) {
-        const std::int16_t below = static_cast<std::int16_t>(target[e] - lowSum[e]);
-        const std::int16_t above = static_cast<std::int16_t>(highSum[e] - target[e]);
+        const auto low = static_cast<std::int16_t>(lowSum[e] + (mn[e] - lo[e]));
+        const auto high = static_cast<std::int16_t>(highSum[e] + (mx[e] - hi[e]));
+        lowSum[e] = low;
+        highSum[e] = high;
+        lo[e] = mn[e];
+        hi[e] = mx[e];
+        const auto below = static_cast<std::int16_t>(target[e] - low);
+        const auto above = static_cast<std::int16_t>(high - target[e]);
         std::int16_t room = below < above ? below : above;
         worst = room < worst ? room : worst;
         room = room < 0 ? 0 : room;
@@ -125,7 +123,7 @@ QUORVEL_INLINE bool WiderLanes(std::uint64_t* __restrict wide, const std::uint8_
 
 }  // namespace
 
-QUORVEL_INLINE void FastModel::summarise(Domains& d, int row) const {
+QUORVEL_INLINE bool FastModel::summarise(Domains& d, int row, std::uint8_t* slack) const {
     const size_t lanes = static_cast<size_t>(stride_);
     std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(row) * lanes];
     std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(row) * lanes];
@@ -137,13 +135,12 @@ QUORVEL_INLINE void FastModel::summarise(Domains& d, int row) const {
     };
     const std::uint8_t* first = term(row, takeLowest());
     if (rest.empty()) {  // most often: the value just assigned
-        MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, first, first, lanes);
-        return;
+        return MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, first, first, target_.data(), slack, lanes);
     }
     alignas(64) std::uint8_t mn[MaxStride], mx[MaxStride];
     MinMaxOf(mn, mx, first, term(row, takeLowest()), lanes);
     rest.forEach([&](int v) { MinMaxInto(mn, mx, term(row, v), lanes); });
-    MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, lanes);
+    return MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, target_.data(), slack, lanes);
 }
 
 QUORVEL_INLINE ValueSet FastModel::within(size_t rowLane, int floor, int ceiling) const {
@@ -203,8 +200,10 @@ QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed) con
     const size_t lanes = static_cast<size_t>(stride_);
     alignas(64) std::uint8_t slack[MaxStride];
     std::uint64_t wide[MaxStride / 64];
-    for (RowMask c = changed; c; c &= c - 1) summarise(d, std::countr_zero(c));
-    if (!Slack(slack, target_.data(), d.lowSum.data(), d.highSum.data(), lanes)) return false;
+    // Only the last row's slack counts every row's extremes.
+    bool reachable = true;
+    for (RowMask c = changed; c; c &= c - 1) reachable = summarise(d, std::countr_zero(c), slack);
+    if (!reachable) return false;
     const int rows = static_cast<int>(rows_.size());
     // A row just narrowed is settled against the others' bounds, which its own move leaves as they
     // were: the count of rows looked at since a change starts at one.
@@ -215,8 +214,7 @@ QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed) con
         const size_t at = static_cast<size_t>(row) * lanes;
         if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes) || !filter(d, row, wide)) continue;
         if (values.empty()) return false;
-        summarise(d, row);
-        if (!Slack(slack, target_.data(), d.lowSum.data(), d.highSum.data(), lanes)) return false;
+        if (!summarise(d, row, slack)) return false;
         unchanged = 1;
     }
     return true;

@@ -2,6 +2,7 @@
 #include "fast_model.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "combination_search.h"
@@ -205,31 +206,33 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
     const size_t rows = rows_.size();
     // The terms of each candidate lane over the values still possible; a lane whose terms do not
     // fit in a byte is left out (only sums can, and only for many slots counting one thing).
-    std::vector<std::vector<int>> laneTerms;  // [lane][row * ValueCount + value]
+    std::vector<std::vector<std::int16_t>> laneTerms;  // [lane][row * ValueCount + value]
     std::vector<int> laneTargets;
     countLanes_ = 0;
     // Lanes past what propagation's buffers hold are left out (none are, with 19 counted things).
     for (size_t lane = 0; lane < weights.size() && laneTerms.size() < static_cast<size_t>(MaxStride); ++lane) {
         const Weights& w = weights[lane];
-        std::vector<int> t(rows * ValueCount, 0);
-        bool fits = true;
+        // What one word adds to the lane, for every number at once; most lanes weigh two or three
+        // equations.
+        std::array<int, ValueCount> inWords{};
         int target = 0;
-        // Most lanes weigh two or three equations: the building runs over those alone.
-        std::vector<size_t> members;
         for (size_t g = 0; g < n; ++g) {
             target -= w[g] * vars[g].base;
-            if (w[g] != 0) members.push_back(g);
+            if (w[g] == 0) continue;
+            for (size_t v = 0; v < ValueCount; ++v) inWords[v] += w[g] * vars[g].inWord[v];
         }
+        std::vector<std::int16_t> t(rows * ValueCount, 0);
+        bool fits = true;
         for (size_t h = 0; h < n; ++h) {
+            const auto termOf = [&](int v) { return vars[h].slots * inWords[static_cast<size_t>(v)] - w[h] * v; };
+            if (rowOf_[h] < 0) {
+                start_[h].forEach([&](int v) { target -= termOf(v); });
+                continue;
+            }
+            std::int16_t* row = &t[static_cast<size_t>(rowOf_[h]) * ValueCount];
             start_[h].forEach([&](int v) {
-                int inWords = 0;
-                for (size_t g : members) inWords += w[g] * vars[g].inWord[static_cast<size_t>(v)];
-                const int term = vars[h].slots * inWords - w[h] * v;
-                if (rowOf_[h] < 0) {
-                    target -= term;
-                    return;
-                }
-                t[static_cast<size_t>(rowOf_[h]) * ValueCount + static_cast<size_t>(v)] = term;
+                const int term = termOf(v);
+                row[v] = static_cast<std::int16_t>(term);
                 fits &= term >= -Bias && term < Bias;
             });
         }
@@ -240,16 +243,14 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
     }
     laneCount_ = static_cast<int>(laneTerms.size());
     stride_ = std::max(VectorBlock, (laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
-    target_.assign(static_cast<size_t>(stride_), 0);
-    terms_.assign(rows * ValueCount * static_cast<size_t>(stride_), 0);
+    const size_t lanes = static_cast<size_t>(stride_);
+    target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
+    for (size_t e = 0; e < laneTerms.size(); ++e) target_[e] = static_cast<std::int16_t>(target_[e] + laneTargets[e]);
     // Every row adds one biased term to every lane, unused lanes included.
-    for (size_t e = 0; e < static_cast<size_t>(stride_); ++e) {
-        const int target = e < laneTerms.size() ? laneTargets[e] : 0;
-        target_[e] = static_cast<std::int16_t>(target + Bias * static_cast<int>(rows));
-        for (size_t i = 0; i < rows * ValueCount; ++i) {
-            const int t = e < laneTerms.size() ? laneTerms[e][i] : 0;
-            terms_[i * static_cast<size_t>(stride_) + e] = static_cast<std::uint8_t>(t + Bias);
-        }
+    terms_.assign(rows * ValueCount * lanes, static_cast<std::uint8_t>(Bias));
+    for (size_t i = 0; i < rows * ValueCount; ++i) {
+        std::uint8_t* out = &terms_[i * lanes];
+        for (size_t e = 0; e < laneTerms.size(); ++e) out[e] = static_cast<std::uint8_t>(laneTerms[e][i] + Bias);
     }
     buildLevels();
 }

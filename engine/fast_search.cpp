@@ -222,8 +222,14 @@ private:
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
+SplitPolicy SplitPolicy::ForJobs(int jobs) {
+    SplitPolicy policy;
+    if (jobs <= 1) policy.rootTrial = 0;
+    return policy;
+}
+
 void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs) {
-    ParallelFastSearch(state, host, format, jobs, SplitPolicy{});
+    ParallelFastSearch(state, host, format, jobs, SplitPolicy::ForJobs(jobs));
 }
 
 void ParallelFastSearch(SearchState& state, SearchHost& host, const NumberFormat& format, int jobs,

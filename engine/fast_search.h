@@ -27,10 +27,16 @@ struct SplitPolicy {
     // thread but throws away more: at 256 the hardest templates ran a third slower on 15 cores,
     // at 2^14 a quarter.
     std::uint64_t splitForIdleAfter = 1u << 15;
+
+    // What a run on `jobs` threads takes unless told otherwise. The root's trial is there to spare
+    // short runs the threads; alone there are none to spare, and a trial that does not end is work
+    // thrown away (a twentieth of the run on the templates of 17 letters with the vowels).
+    static SplitPolicy ForJobs(int jobs);
 };
 
 // Equivalent to CombinationSearch(state, host, format).SearchFrom(0) in everything the user sees,
-// on `jobs` threads (at most 1 for the calling thread alone):
+// on `jobs` threads (at most 1 for the calling thread alone), split as SplitPolicy::ForJobs(jobs)
+// or as `split` says:
 //   - the same true combinations handed to host.acceptSolution, in the same order, with Letters'
 //     Value, Word and Total set as the plain search sets them at that moment, SolutionCount raised
 //     first, StepCount at the plain search's count there, and the progress text shown after each;

@@ -61,6 +61,9 @@ public:
     // Restricts variable g to the one value v and propagates; false when that leaves no true
     // combination (`d` is then left half-done and must not be used).
     bool assign(Domains& d, int g, int v) const;
+    // Propagates after the caller narrowed d.values[g] in domains that propagation had settled;
+    // false when no true combination is left.
+    bool restrict(Domains& d, int g) const;
     // How far variable g's values still spread the counts: the sum over the lanes of the equations
     // and the identities of the gap between its smallest and largest term. 0 for a variable fixed
     // from the start.

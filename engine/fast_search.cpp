@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -40,7 +41,7 @@ void LeaveLastCombination(SearchState& state) {
 // What a node that was not stopped became: its combinations, or its children.
 void Record(SearchFrontier& frontier, const StepTally& at, NodeOutcome outcome) {
     if (outcome.verdict == PartVerdict::Split)
-        frontier.split(at, std::move(outcome.children));
+        frontier.split(at, std::move(outcome.children), std::move(outcome.found));
     else
         frontier.finish(at, std::move(outcome.found));
 }
@@ -85,9 +86,18 @@ private:
         std::optional<PlainNode> node = frontier.take();
         const StepTally at = node->at;
         const std::uint64_t limit = budget(*node);
+        // The root's trial ends by the clock too, counted from its first check (one reading per
+        // check, as the event pauses are kept by).
+        const bool root = node->splits == 0;
+        std::optional<double> trialEnd;
         auto check = [&](std::uint64_t assignments) {
             if (assignments >= limit) return PartVerdict::Split;
-            return keepHostGoing(frontier.decided()) ? PartVerdict::Continue : PartVerdict::Stop;
+            const double now = host_.clockSeconds();
+            if (root) {
+                if (!trialEnd) trialEnd = now + split_.rootTrialSeconds;
+                if (now >= *trialEnd) return PartVerdict::Split;
+            }
+            return keepHostGoing(frontier.decided(), now) ? PartVerdict::Continue : PartVerdict::Stop;
         };
         const bool splitNow = splitAtOnce(*node);
         NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
@@ -198,8 +208,8 @@ private:
 
     // Once an event interval has passed: the count decided so far, then the host's events. False
     // when a stop was asked for.
-    bool keepHostGoing(const StepTally& decided) {
-        const double now = host_.clockSeconds();
+    bool keepHostGoing(const StepTally& decided) { return keepHostGoing(decided, host_.clockSeconds()); }
+    bool keepHostGoing(const StepTally& decided, double now) {
         if (now - lastEvents_ >= EventIntervalSeconds) {
             if (state_.StepCount < decided) state_.StepCount = decided;
             host_.showProgress(ProgressText(state_.StepCount, format_));
@@ -224,7 +234,10 @@ int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_c
 
 SplitPolicy SplitPolicy::ForJobs(int jobs) {
     SplitPolicy policy;
-    if (jobs <= 1) policy.rootTrial = 0;
+    if (jobs <= 1) {
+        policy.rootTrial = std::numeric_limits<std::uint64_t>::max();
+        policy.rootTrialSeconds = 0.3;
+    }
     return policy;
 }
 

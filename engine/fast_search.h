@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "number_format.h"
 #include "search_host.h"
@@ -14,8 +15,10 @@ namespace quorvel {
 // throws its work so far away. It buys a count that moves (it moves as nodes finish) and work for
 // idle threads.
 struct SplitPolicy {
-    // The root is tried for this many assignments (0: split at once); most templates end within it.
+    // The root is tried for this many assignments (0: split at once), or until this much of the
+    // host's clock has passed; most templates end within it. The count moves only after it.
     std::uint64_t rootTrial = 1u << 11;
+    double rootTrialSeconds = std::numeric_limits<double>::infinity();
     // Nodes with fewer split ancestors than this are split at once (1: none but the root, once
     // its trial is over). Measured: splitting a second level at once costs a third more work on
     // one core than it gains on many.
@@ -28,9 +31,11 @@ struct SplitPolicy {
     // at 2^14 a quarter.
     std::uint64_t splitForIdleAfter = 1u << 15;
 
-    // What a run on `jobs` threads takes unless told otherwise. The root's trial is there to spare
-    // short runs the threads; alone there are none to spare, and a trial that does not end is work
-    // thrown away (a twentieth of the run on the templates of 17 letters with the vowels).
+    // What a run on `jobs` threads takes unless told otherwise. Alone, no thread waits for the
+    // root's parts, so the root is tried for three tenths of a second: the whole template searched
+    // in free order mostly prunes better than cut at its first slot (measured: the templates with
+    // letters asked for twice take a quarter less time, the others about the same), and what the
+    // trial finished is kept when it is cut.
     static SplitPolicy ForJobs(int jobs);
 };
 

@@ -44,6 +44,19 @@ std::vector<FoundCombination> NodeWork::inPlainOrder(const PlainNode& node, std:
     return found;
 }
 
+// False when nothing is left for the children.
+bool NodeWork::keepFinished(PlainNode& node, std::vector<Candidate>& candidates,
+                            std::vector<FoundCombination>& found) const {
+    const PartSearch::FirstBranch& first = part_.firstBranch();
+    if (first.variable < 0 || first.done.empty()) return true;
+    candidates.resize(first.found);
+    found = inPlainOrder(node, candidates);
+    ValueSet& values = node.domains.values[static_cast<size_t>(first.variable)];
+    values.bits[0] &= ~first.done.bits[0];
+    values.bits[1] &= ~first.done.bits[1];
+    return model_.restrict(node.domains, first.variable);
+}
+
 std::vector<PlainNode> NodeWork::split(const PlainNode& node) const {
     const int g = model_.variableOfSlot(node.k);
     std::vector<PlainNode> children;

@@ -12,15 +12,18 @@ namespace quorvel {
 
 struct NodeOutcome {
     PartVerdict verdict = PartVerdict::Continue;  // Continue: solved; Split: children; Stop
-    std::vector<FoundCombination> found;          // when solved: in plain order
-    std::vector<PlainNode> children;              // when split: in plain order
+    // In plain order: when solved, all the node's combinations; when split, those of the parts its
+    // search had finished, which its children leave out.
+    std::vector<FoundCombination> found;
+    std::vector<PlainNode> children;  // when split: in plain order
 };
 
 // Walks the slots in the plain order while propagation leaves their values settled; at the first
 // slot with a choice, searches the rest in free order (PartSearch) and sorts what it finds into the
 // plain order. When the check asks for a split, or `splitNow` is set, the node is cut instead at
 // that slot into one node per value that propagation keeps; the values it rules out are decided by
-// that alone.
+// that alone. A search given up keeps what it finished: the parts under the values of its first
+// branch that it searched to their end are decided, and the children leave those values out.
 class NodeWork {
 public:
     NodeWork(const FastModel& model, const PlainCount& plain) : model_(model), plain_(plain), part_(model) {}
@@ -34,9 +37,12 @@ public:
             return outcome;
         }
         std::vector<Candidate> candidates;
-        outcome.verdict = splitNow ? PartVerdict::Split : part_.run(node.domains, check, candidates);
+        outcome.verdict = splitNow ? PartVerdict::Split : part_.run(node.domains, check, candidates, node.splits == 0);
         if (outcome.verdict == PartVerdict::Continue) outcome.found = inPlainOrder(node, candidates);
-        if (outcome.verdict == PartVerdict::Split) outcome.children = split(node);
+        if (outcome.verdict == PartVerdict::Split) {
+            const bool left = splitNow || keepFinished(node, candidates, outcome.found);
+            if (left) outcome.children = split(node);
+        }
         return outcome;
     }
 
@@ -47,6 +53,7 @@ public:
 
 private:
     void settle(PlainNode& node) const;
+    bool keepFinished(PlainNode& node, std::vector<Candidate>& candidates, std::vector<FoundCombination>& found) const;
     Candidate valuesOf(const FastModel::Domains& d) const;
     std::vector<FoundCombination> inPlainOrder(const PlainNode& node, std::vector<Candidate>& candidates) const;
     std::vector<PlainNode> split(const PlainNode& node) const;

@@ -30,16 +30,32 @@ public:
     explicit PartSearch(const FastModel& model)
         : model_(model), stack_(static_cast<size_t>(model.variableCount()) + 1) {}
 
+    // `widestFirst`: the first branch is on the variable with the most values. Measured on the
+    // whole template's root, where the widest counts are the E's and the vowels: a third less work
+    // on the templates of 17 and more letters with the vowels, about the same on the others. Below
+    // the root the rule of nextToBranchOn is far better.
     template <class Check>
-    PartVerdict run(const FastModel::Domains& d, Check&& check, std::vector<Candidate>& found) {
+    PartVerdict run(const FastModel::Domains& d, Check&& check, std::vector<Candidate>& found, bool widestFirst = false) {
         assignments_ = 0;
-        return solve(d, 0, check, found);
+        first_ = FirstBranch{};
+        return solve(d, 0, check, found, widestFirst);
     }
+
+    // What the last run's first branch decided before the run ended: the variable it branched on
+    // (-1: none), the values whose parts it searched to their end, and how many of the found
+    // combinations those parts hold (the first ones).
+    struct FirstBranch {
+        int variable = -1;
+        ValueSet done;
+        size_t found = 0;
+    };
+    const FirstBranch& firstBranch() const { return first_; }
 
 private:
     template <class Check>
-    PartVerdict solve(const FastModel::Domains& d, size_t depth, Check& check, std::vector<Candidate>& found) {
-        const int best = nextToBranchOn(d);
+    PartVerdict solve(const FastModel::Domains& d, size_t depth, Check& check, std::vector<Candidate>& found,
+                      bool widestFirst = false) {
+        const int best = widestFirst ? widest(d) : nextToBranchOn(d);
         if (best < 0) {
             Candidate c{};
             for (int g = 0; g < model_.variableCount(); ++g)
@@ -49,6 +65,7 @@ private:
         }
         FastModel::Domains& child = stack_[depth];
         const ValueSet values = d.values[static_cast<size_t>(best)];
+        if (depth == 0) first_.variable = best;
         PartVerdict verdict = PartVerdict::Continue;
         values.forEach([&](int v) {
             if (verdict != PartVerdict::Continue) return;
@@ -56,6 +73,10 @@ private:
                 return;
             child = d;
             if (model_.assign(child, best, v)) verdict = solve(child, depth + 1, check, found);
+            if (depth == 0 && verdict == PartVerdict::Continue) {
+                first_.done.insert(v);
+                first_.found = found.size();
+            }
         });
         return verdict;
     }
@@ -80,9 +101,22 @@ private:
         return best;
     }
 
+    int widest(const FastModel::Domains& d) const {
+        int best = -1, bestSize = 1;
+        for (int g = 0; g < model_.variableCount(); ++g) {
+            const int size = d.values[static_cast<size_t>(g)].size();
+            if (size > bestSize) {
+                best = g;
+                bestSize = size;
+            }
+        }
+        return best;
+    }
+
     const FastModel& model_;
     std::vector<FastModel::Domains> stack_;  // one node per depth
     std::uint64_t assignments_ = 0;
+    FirstBranch first_;
 };
 
 }  // namespace quorvel

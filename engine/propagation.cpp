@@ -35,6 +35,12 @@ bool FastModel::assign(Domains& d, int g, int v) const {
     return propagate(d, RowMask{1} << row);
 }
 
+bool FastModel::restrict(Domains& d, int g) const {
+    if (d.values[static_cast<size_t>(g)].empty()) return false;
+    const int row = rowOf_[static_cast<size_t>(g)];
+    return row < 0 || propagate(d, RowMask{1} << row);
+}
+
 namespace {
 
 // The hot loops, written so that the compiler turns each into byte-vector operations.

@@ -28,10 +28,16 @@ void SearchFrontier::finish(const StepTally& at, std::vector<FoundCombination> f
     --working_;
 }
 
-void SearchFrontier::split(const StepTally& at, std::vector<PlainNode> children) {
+void SearchFrontier::split(const StepTally& at, std::vector<PlainNode> children, std::vector<FoundCombination> decided) {
     nodes_.erase(at);
     --working_;
     for (PlainNode& child : children) add(std::move(child));
+    // Each as a done entry at its own count: no node enters the plain search there, since the one
+    // that would holds only that combination, which no child holds.
+    for (FoundCombination& f : decided) {
+        StepTally key = f.at;
+        nodes_.emplace(std::move(key), Entry{State::Done, PlainNode{f.at, 0, {}, 0}, {std::move(f)}});
+    }
 }
 
 std::vector<FoundCombination> SearchFrontier::takeDecided() {

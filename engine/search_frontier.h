@@ -39,8 +39,9 @@ public:
     std::optional<PlainNode> take();
     // Node `at` is done with these combinations, in plain order.
     void finish(const StepTally& at, std::vector<FoundCombination> found);
-    // Node `at` stands for these nodes (in plain order, possibly none) from now on.
-    void split(const StepTally& at, std::vector<PlainNode> children);
+    // Node `at` stands for these nodes (in plain order, possibly none) from now on, and for the
+    // combinations it decided before it was split, which none of them holds.
+    void split(const StepTally& at, std::vector<PlainNode> children, std::vector<FoundCombination> decided = {});
 
     // The combinations of the done nodes at the front, in order, now handed on and forgotten.
     std::vector<FoundCombination> takeDecided();

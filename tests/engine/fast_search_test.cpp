@@ -68,8 +68,16 @@ private:
 };
 
 // The fast search as it runs, on three threads, and with nodes split far more than it would: down
-// to the last slot in the plain order, or given up after a few assignments each.
-enum class Method { Plain, Fast, FastOnThreeThreads, FastSplitToTheLeaves, FastSplitOftenOnThreeThreads };
+// to the last slot in the plain order, or given up after a few assignments each (keeping what they
+// finished), on one thread and on three.
+enum class Method {
+    Plain,
+    Fast,
+    FastOnThreeThreads,
+    FastSplitToTheLeaves,
+    FastGivenUpOften,
+    FastSplitOftenOnThreeThreads
+};
 
 // Parses `text` (upper-cased first, as the search command does) and runs one search on it.
 // A negative `letterLimit` takes the limit the search command would take.
@@ -92,10 +100,16 @@ Observed RunOn(std::string_view text, Method method, int letterLimit = -1,
     if (method == Method::Plain) {
         CombinationSearch(state, host, NumberFormat{}).SearchFrom(0);
     } else {
-        SplitPolicy split;
+        const bool threads = method == Method::FastOnThreeThreads || method == Method::FastSplitOftenOnThreeThreads;
+        SplitPolicy split = SplitPolicy::ForJobs(threads ? 3 : 1);
         if (method == Method::FastSplitToTheLeaves) {
             split.rootTrial = 0;
             split.splitAtOnceLevels = 1000;
+        }
+        if (method == Method::FastGivenUpOften) {
+            split.rootTrial = 64;
+            split.splitAtOnceLevels = 0;
+            split.splitAfter = 64;
         }
         if (method == Method::FastSplitOftenOnThreeThreads) {
             split.rootTrial = 0;
@@ -103,7 +117,6 @@ Observed RunOn(std::string_view text, Method method, int letterLimit = -1,
             split.splitAfter = 64;
         }
         if (policy) split = *policy;
-        const bool threads = method == Method::FastOnThreeThreads || method == Method::FastSplitOftenOnThreeThreads;
         ParallelFastSearch(state, host, NumberFormat{}, threads ? 3 : 1, split);
     }
     seen.finalSteps = state.StepCount.value();
@@ -126,7 +139,7 @@ void ExpectSameAsPlain(std::string_view text, int letterLimit = -1) {
     SCOPED_TRACE(std::string(text) + " (limit " + std::to_string(letterLimit) + ")");
     const Observed plain = RunOn(text, Method::Plain, letterLimit);
     for (Method method : {Method::Fast, Method::FastOnThreeThreads, Method::FastSplitToTheLeaves,
-                          Method::FastSplitOftenOnThreeThreads}) {
+                          Method::FastGivenUpOften, Method::FastSplitOftenOnThreeThreads}) {
         SCOPED_TRACE("fast search " + std::to_string(static_cast<int>(method)));
         const Observed fast = RunOn(text, method, letterLimit);
         EXPECT_EQ(fast.solutions, plain.solutions);

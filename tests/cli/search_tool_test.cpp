@@ -12,6 +12,7 @@
 #include "quorvel_version.h"
 #include "search_tool.h"
 #include "tool_options.h"
+#include "long_run_template.h"
 
 namespace quorvel::cli {
 namespace {
@@ -266,11 +267,7 @@ ChildRun InterruptAfterAWhile(const char* binary, const std::vector<std::string>
 TEST(SearchToolProcess, InterruptEndsTheRunAsStopped) {
     const char* binary = std::getenv("QUORVEL_SEARCH");
     if (!binary) GTEST_SKIP() << "QUORVEL_SEARCH is not set";
-    // Letters asked for twice and three times: seconds of work even on many cores.
-    const std::string hard =
-        "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, "
-        "__ T's, __ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, "
-        "__ H's, __ S's, __ N's, __ I's, __ O's, __ R's and __ T's.";
+    const std::string hard = testing::LongRunTemplate;
     const struct {
         std::vector<std::string> args;
         const char* summary;

@@ -13,6 +13,7 @@
 #include "template_parser.h"
 #include "test_support.h"
 #include "search_command.h"
+#include "long_run_template.h"
 
 namespace quorvel {
 namespace {
@@ -65,11 +66,7 @@ private:
 // (a gap of seconds), not a slow machine.
 constexpr Milliseconds GapBound{250};
 
-// Letters asked for twice and three times: seconds of work even on many cores.
-const char* const LongTemplate =
-    "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, "
-    "__ T's, __ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, "
-    "__ H's, __ S's, __ N's, __ I's, __ O's, __ R's and __ T's.";
+const char* const LongTemplate = testing::LongRunTemplate;
 
 TEST(EventPauses, PlainSearchPausesEvery65536Steps) {
     TextMemo memo("Count the   __ a's ,  __ vowels, __ 'I's, and ___ consonants in this sentence.\r\n\r\n");

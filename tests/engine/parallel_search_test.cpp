@@ -10,6 +10,7 @@
 #include "number_words.h"
 #include "template_parser.h"
 #include "test_support.h"
+#include "long_run_template.h"
 
 namespace quorvel {
 namespace {
@@ -115,12 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"}),
     testing::TemplateName);
 
-// Letters asked for twice and three times: seconds of work even on many cores.
 TEST(ParallelSearch, StopReachesEveryThread) {
-    const std::string hard =
-        "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, "
-        "__ T's, __ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, "
-        "__ H's, __ S's, __ N's, __ I's, __ O's, __ R's and __ T's.";
+    const std::string hard = testing::LongRunTemplate;
     const Seen seen = Search(hard, 4, [](SearchState& s) { s.StopFlag = 1; });
     EXPECT_GE(seen.eventCalls, 1);
     // The run ended early: far fewer steps than the whole enumeration.

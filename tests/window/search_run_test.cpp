@@ -18,6 +18,7 @@
 #include "desktop.h"
 #include "number_format.h"
 #include "window_test_support.h"
+#include "long_run_template.h"
 
 namespace quorvel {
 namespace {
@@ -37,12 +38,7 @@ const char* const EarlySolutionTemplate =
     "This sentence contains __ X's, __ T's and __ S's and __ I's.\r\n\r\n";
 const char* const EarlySolution =
     "This sentence contains two X's, five T's and nine S's and six I's. ";
-// The letters of the number words, nine of them twice or three times, and the vowels: about two
-// minutes of the fast search's work on one core, more than a test waits for on any number.
-const char* const EndlessTemplate =
-    "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, "
-    "__ T's, __ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, "
-    "__ H's, __ S's, __ N's, __ I's, __ O's, __ R's and __ T's.\r\n\r\n";
+const std::string EndlessTemplate = std::string(testing::LongRunTemplate) + "\r\n\r\n";
 
 class SearchRunTest : public ::testing::Test {
 protected:

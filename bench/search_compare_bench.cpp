@@ -7,6 +7,7 @@
 // the plain enumeration of the third sample to its end (a few minutes).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,108 @@ const std::vector<Template>& Templates() {
         {"17 letters, 4 repeated, vowels",
          "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, __ T's, "
          "__ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's and __ H's.", false, 1},
+        {"17 letters, 6 repeated, vowels",
+         "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, __ T's, "
+         "__ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, __ H's, __ S's and "
+         "__ N's.", false, 1},
+        {"17 letters, 10 repeated, vowels",
+         "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, __ T's, "
+         "__ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, __ H's, __ S's, "
+         "__ N's, __ I's, __ O's, __ R's and __ T's.", false, 1},
+    };
+    return templates;
+}
+
+// Six templates of each kind above, the blanks in random orders and with different words around
+// them, for the one-core times of each kind: fastest, median and slowest.
+struct KindTemplate {
+    const char* kind;
+    const char* text;
+};
+
+const std::vector<KindTemplate>& KindTemplates() {
+    static const std::vector<KindTemplate> templates = {
+        {"17 letters + vowels",
+         "This autogram holds __ H's, __ R's, __ L's, __ I's, __ W's, __ Y's, __ vowels, __ E's, __ F's, "
+         "__ X's, __ S's, __ G's, __ U's, __ N's, __ V's, __ D's, __ T's and __ O's."},
+        {"17 letters + vowels",
+         "This sentence has __ I's, __ O's, __ G's, __ V's, __ Y's, __ T's, __ R's, __ vowels, __ S's, __ "
+         "E's, __ U's, __ W's, __ F's, __ H's, __ X's, __ L's, __ D's and __ N's."},
+        {"17 letters + vowels",
+         "Here are __ E's, __ H's, __ vowels, __ V's, __ N's, __ D's, __ Y's, __ L's, __ T's, __ F's, __ "
+         "W's, __ U's, __ X's, __ O's, __ G's, __ S's, __ R's and __ I's."},
+        {"17 letters + vowels",
+         "Count them: __ N's, __ O's, __ T's, __ Y's, __ G's, __ L's, __ vowels, __ H's, __ E's, __ I's, "
+         "__ U's, __ D's, __ W's, __ X's, __ V's, __ R's, __ S's and __ F's."},
+        {"17 letters + vowels",
+         "This autogram holds __ Y's, __ F's, __ N's, __ R's, __ S's, __ H's, __ G's, __ U's, __ V's, __ "
+         "X's, __ W's, __ L's, __ vowels, __ T's, __ D's, __ O's, __ E's and __ I's."},
+        {"17 letters + vowels",
+         "Count them: __ R's, __ U's, __ E's, __ F's, __ D's, __ Y's, __ vowels, __ H's, __ S's, __ T's, "
+         "__ O's, __ I's, __ X's, __ V's, __ W's, __ N's, __ G's and __ L's."},
+        {"17 letters + vowels + consonants",
+         "Count them: __ Y's, __ G's, __ vowels, __ N's, __ D's, __ R's, __ V's, __ U's, __ X's, __ E's, "
+         "__ O's, __ H's, __ I's, __ consonants, __ W's, __ T's, __ S's, __ L's and __ F's."},
+        {"17 letters + vowels + consonants",
+         "This sentence has __ Y's, __ X's, __ O's, __ V's, __ S's, __ W's, __ vowels, __ L's, __ N's, __ "
+         "H's, __ consonants, __ R's, __ T's, __ G's, __ D's, __ U's, __ F's, __ E's and __ I's."},
+        {"17 letters + vowels + consonants",
+         "Count them: __ S's, __ N's, __ U's, __ R's, __ E's, __ O's, __ X's, __ T's, __ vowels, __ Y's, "
+         "__ D's, __ W's, __ I's, __ L's, __ F's, __ G's, __ V's, __ H's and __ consonants."},
+        {"17 letters + vowels + consonants",
+         "In this line one finds __ S's, __ T's, __ H's, __ vowels, __ G's, __ D's, __ Y's, __ I's, __ "
+         "N's, __ V's, __ consonants, __ L's, __ E's, __ F's, __ W's, __ U's, __ X's, __ R's and __ O's."},
+        {"17 letters + vowels + consonants",
+         "Here are __ G's, __ F's, __ L's, __ D's, __ W's, __ vowels, __ U's, __ I's, __ Y's, __ V's, __ "
+         "N's, __ H's, __ S's, __ X's, __ O's, __ consonants, __ R's, __ E's and __ T's."},
+        {"17 letters + vowels + consonants",
+         "This sentence has __ G's, __ D's, __ Y's, __ E's, __ V's, __ U's, __ consonants, __ N's, __ F's, "
+         "__ X's, __ L's, __ vowels, __ S's, __ H's, __ I's, __ T's, __ R's, __ W's and __ O's."},
+        {"20 to 26 letters + vowels",
+         "This sentence has __ J's, __ Y's, __ H's, __ R's, __ K's, __ E's, __ T's, __ P's, __ G's, __ "
+         "X's, __ A's, __ V's, __ F's, __ S's, __ U's, __ N's, __ vowels, __ W's, __ Q's, __ I's, __ L's, "
+         "__ D's, __ O's, __ Z's, __ B's, __ M's and __ C's."},
+        {"20 to 26 letters + vowels",
+         "Here are __ S's, __ M's, __ X's, __ vowels, __ W's, __ R's, __ F's, __ E's, __ H's, __ P's, __ "
+         "C's, __ I's, __ A's, __ Y's, __ J's, __ G's, __ V's, __ O's, __ U's, __ Q's, __ D's, __ T's, __ "
+         "Z's, __ N's and __ L's."},
+        {"20 to 26 letters + vowels",
+         "Count them: __ C's, __ M's, __ Y's, __ S's, __ N's, __ E's, __ B's, __ A's, __ Z's, __ W's, __ "
+         "K's, __ O's, __ V's, __ R's, __ I's, __ G's, __ Q's, __ D's, __ T's, __ F's, __ vowels, __ H's, "
+         "__ L's, __ X's, __ P's, __ U's and __ J's."},
+        {"20 to 26 letters + vowels",
+         "This sentence has __ S's, __ V's, __ I's, __ K's, __ T's, __ Z's, __ P's, __ B's, __ Y's, __ "
+         "O's, __ C's, __ J's, __ L's, __ F's, __ U's, __ E's, __ A's, __ N's, __ W's, __ M's, __ G's, __ "
+         "D's, __ Q's, __ H's, __ vowels, __ X's and __ R's."},
+        {"20 to 26 letters + vowels",
+         "Count them: __ V's, __ Z's, __ L's, __ E's, __ O's, __ G's, __ N's, __ H's, __ U's, __ M's, __ "
+         "F's, __ Q's, __ X's, __ P's, __ I's, __ T's, __ W's, __ D's, __ Y's, __ C's, __ J's, __ S's, __ "
+         "A's, __ K's, __ vowels and __ R's."},
+        {"20 to 26 letters + vowels",
+         "Here are __ E's, __ S's, __ L's, __ B's, __ Y's, __ Q's, __ G's, __ W's, __ U's, __ I's, __ Z's, "
+         "__ O's, __ T's, __ N's, __ K's, __ H's, __ J's, __ X's, __ C's, __ P's, __ V's, __ D's, __ R's, "
+         "__ F's and __ vowels."},
+        {"17 letters + 2 to 5 repeated + vowels",
+         "Count them: __ L's, __ W's, __ O's, __ N's, __ vowels, __ T's, __ I's, __ H's, __ F's, __ Y's, "
+         "__ R's, __ G's, __ D's, __ E's, __ D's, __ X's, __ U's, __ F's, __ V's and __ S's."},
+        {"17 letters + 2 to 5 repeated + vowels",
+         "Look at this: __ I's, __ H's, __ L's, __ S's, __ Y's, __ N's, __ D's, __ D's, __ vowels, __ V's, "
+         "__ L's, __ T's, __ X's, __ W's, __ R's, __ E's, __ O's, __ F's, __ U's, __ G's and __ F's."},
+        {"17 letters + 2 to 5 repeated + vowels",
+         "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, __ "
+         "T's, __ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's and __ "
+         "H's."},
+        {"17 letters + 2 to 5 repeated + vowels",
+         "Look at this: __ S's, __ R's, __ V's, __ T's, __ X's, __ S's, __ H's, __ D's, __ O's, __ vowels, "
+         "__ I's, __ U's, __ N's, __ L's, __ Y's, __ W's, __ G's, __ F's, __ E's and __ F's."},
+        {"17 letters + 2 to 5 repeated + vowels",
+         "This autogram holds __ W's, __ D's, __ E's, __ G's, __ O's, __ vowels, __ S's, __ F's, __ G's, "
+         "__ W's, __ V's, __ Y's, __ R's, __ I's, __ F's, __ N's, __ T's, __ U's, __ H's, __ L's and __ "
+         "X's."},
+        {"17 letters + 2 to 5 repeated + vowels",
+         "In this line one finds __ R's, __ T's, __ U's, __ O's, __ vowels, __ H's, __ F's, __ U's, __ "
+         "X's, __ W's, __ I's, __ S's, __ V's, __ N's, __ D's, __ Y's, __ L's, __ I's, __ E's, __ E's and "
+         "__ G's."},
     };
     return templates;
 }
@@ -126,6 +229,25 @@ struct Measured {
 std::map<std::string, Measured>& Results() {
     static std::map<std::string, Measured> results;
     return results;
+}
+std::vector<double>& KindSeconds() {  // one per KindTemplates() entry
+    static std::vector<double> seconds(KindTemplates().size(), -1);
+    return seconds;
+}
+
+std::string KindRunName(size_t i) {
+    return "Kind/" + std::string(KindTemplates()[i].kind) + " #" + std::to_string(i % 6 + 1);
+}
+
+void BM_Kind(benchmark::State& bench, const KindTemplate* t) {
+    for (auto _ : bench) {
+        SearchState state;
+        Prepare(t->text, state);
+        QuietHost host;
+        host.state = &state;
+        quorvel::ParallelFastSearch(state, host, quorvel::NumberFormat{}, 1);
+        benchmark::DoNotOptimize(state.StepCount);
+    }
 }
 
 void BM_Fast(benchmark::State& bench, const Template* t) {
@@ -200,6 +322,8 @@ public:
                 if (Names(name, "FastAllCores/", t.name)) Results()[t.name].allCoresSeconds = seconds;
                 if (Names(name, "Plain/", t.name)) Results()[t.name].plainSeconds = seconds;
             }
+            for (size_t i = 0; i < KindTemplates().size(); ++i)
+                if (Names(name, KindRunName(i), "")) KindSeconds()[i] = seconds;
         }
     }
 };
@@ -240,6 +364,21 @@ void PrintTable() {
                     m.plainEstimated ? "~" : "", Ratio(m.plainSeconds, m.fastSeconds).c_str(),
                     Ratio(m.fastSeconds, m.allCoresSeconds).c_str());
     }
+    std::printf("\n| kind (six templates each) | fastest, 1 core | median, 1 core | slowest, 1 core |\n"
+                "|---|---|---|---|\n");
+    std::vector<double> all;
+    for (size_t first = 0; first < KindTemplates().size(); first += 6) {
+        std::vector<double> kind(KindSeconds().begin() + static_cast<std::ptrdiff_t>(first),
+                                 KindSeconds().begin() + static_cast<std::ptrdiff_t>(first + 6));
+        all.insert(all.end(), kind.begin(), kind.end());
+        std::sort(kind.begin(), kind.end());
+        std::printf("| %s | %s | %s | %s |\n", KindTemplates()[first].kind, Duration(kind.front()).c_str(),
+                    Duration((kind[2] + kind[3]) / 2).c_str(), Duration(kind.back()).c_str());
+    }
+    std::sort(all.begin(), all.end());
+    const size_t n = all.size();
+    std::printf("| all %zu | %s | %s | %s |\n", n, Duration(all.front()).c_str(),
+                Duration((all[n / 2 - 1] + all[n / 2]) / 2).c_str(), Duration(all.back()).c_str());
 }
 
 }  // namespace
@@ -260,6 +399,11 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }
+    }
+    for (size_t i = 0; i < KindTemplates().size(); ++i) {
+        benchmark::RegisterBenchmark(KindRunName(i).c_str(), BM_Kind, &KindTemplates()[i])
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

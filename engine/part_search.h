@@ -35,7 +35,8 @@ public:
     // on the templates of 17 and more letters with the vowels, about the same on the others. Below
     // the root the rule of nextToBranchOn is far better.
     template <class Check>
-    PartVerdict run(const FastModel::Domains& d, Check&& check, std::vector<Candidate>& found, bool widestFirst = false) {
+    PartVerdict run(const FastModel::Domains& d, Check&& check, std::vector<Candidate>& found,
+                    bool widestFirst = false) {
         assignments_ = 0;
         first_ = FirstBranch{};
         return solve(d, 0, check, found, widestFirst);

@@ -110,7 +110,9 @@ QUORVEL_INLINE bool WiderLanes(std::uint64_t* __restrict wide, const std::uint8_
 #if defined(__SSE2__)
         // Lanes come in whole blocks of 32, so in whole vectors of 16.
         for (size_t e = 0; e < 64 && block + e < lanes; e += 16) {
-            const auto load = [&](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block + e)); };
+            const auto load = [&](const std::uint8_t* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block + e));
+            };
             const __m128i over = _mm_subs_epu8(_mm_sub_epi8(load(hi), load(lo)), load(slack));
             const auto within = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
             bits |= static_cast<std::uint64_t>(~within & 0xFFFFu) << e;

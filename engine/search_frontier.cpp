@@ -28,7 +28,8 @@ void SearchFrontier::finish(const StepTally& at, std::vector<FoundCombination> f
     --working_;
 }
 
-void SearchFrontier::split(const StepTally& at, std::vector<PlainNode> children, std::vector<FoundCombination> decided) {
+void SearchFrontier::split(const StepTally& at, std::vector<PlainNode> children,
+                           std::vector<FoundCombination> decided) {
     nodes_.erase(at);
     --working_;
     for (PlainNode& child : children) add(std::move(child));

@@ -41,7 +41,8 @@ public:
     void finish(const StepTally& at, std::vector<FoundCombination> found);
     // Node `at` stands for these nodes (in plain order, possibly none) from now on, and for the
     // combinations it decided before it was split, which none of them holds.
-    void split(const StepTally& at, std::vector<PlainNode> children, std::vector<FoundCombination> decided = {});
+    void split(const StepTally& at, std::vector<PlainNode> children,
+               std::vector<FoundCombination> decided = {});
 
     // The combinations of the done nodes at the front, in order, now handed on and forgotten.
     std::vector<FoundCombination> takeDecided();

@@ -12,8 +12,8 @@ namespace quorvel {
 
 // When the fast search cuts a node of the plain enumeration's tree into the nodes of its next slot.
 // Splitting costs work: the plain order prunes worse than the free order, and a node given up
-// throws its work so far away. It buys a count that moves (it moves as nodes finish) and work for
-// idle threads.
+// throws away the part of its search it was in (it keeps the parts it finished). It buys a count
+// that moves (it moves as nodes finish) and work for idle threads.
 struct SplitPolicy {
     // The root is tried for this many assignments (0: split at once), or until this much of the
     // host's clock has passed; most templates end within it. The count moves only after it.
@@ -33,9 +33,9 @@ struct SplitPolicy {
 
     // What a run on `jobs` threads takes unless told otherwise. Alone, no thread waits for the
     // root's parts, so the root is tried for three tenths of a second: the whole template searched
-    // in free order mostly prunes better than cut at its first slot (measured: the templates with
-    // letters asked for twice take a quarter less time, the others about the same), and what the
-    // trial finished is kept when it is cut.
+    // in free order mostly prunes better than cut at its first slot (measured on one core: the
+    // templates with letters asked for twice take a sixth less time, the slowest of them half, the
+    // others are within a tenth), and what the trial finished is kept when it is cut.
     static SplitPolicy ForJobs(int jobs);
 };
 

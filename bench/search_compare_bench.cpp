@@ -239,29 +239,25 @@ std::string KindRunName(size_t i) {
     return "Kind/" + std::string(KindTemplates()[i].kind) + " #" + std::to_string(i % 6 + 1);
 }
 
+// One whole fast search of `text` on `jobs` threads; its solution count.
+int FastRun(const std::string& text, int jobs) {
+    SearchState state;
+    Prepare(text, state);
+    QuietHost host;
+    host.state = &state;
+    quorvel::ParallelFastSearch(state, host, quorvel::NumberFormat{}, jobs);
+    benchmark::DoNotOptimize(state.StepCount);
+    return state.SolutionCount;
+}
+
 void BM_Kind(benchmark::State& bench, const KindTemplate* t) {
-    for (auto _ : bench) {
-        SearchState state;
-        Prepare(t->text, state);
-        QuietHost host;
-        host.state = &state;
-        quorvel::ParallelFastSearch(state, host, quorvel::NumberFormat{}, 1);
-        benchmark::DoNotOptimize(state.StepCount);
-    }
+    for (auto _ : bench) FastRun(t->text, 1);
 }
 
 void BM_Fast(benchmark::State& bench, const Template* t) {
     const int jobs = static_cast<int>(bench.range(0));
     int solutions = 0;
-    for (auto _ : bench) {
-        SearchState state;
-        Prepare(t->text, state);
-        QuietHost host;
-        host.state = &state;
-        quorvel::ParallelFastSearch(state, host, quorvel::NumberFormat{}, jobs);
-        solutions = state.SolutionCount;
-        benchmark::DoNotOptimize(state.StepCount);
-    }
+    for (auto _ : bench) solutions = FastRun(t->text, jobs);
     bench.counters["solutions"] = solutions;
     Results()[t->name].fastSolutions = solutions;
 }
@@ -366,19 +362,21 @@ void PrintTable() {
     }
     std::printf("\n| kind (six templates each) | fastest, 1 core | median, 1 core | slowest, 1 core |\n"
                 "|---|---|---|---|\n");
-    std::vector<double> all;
+    // Of the runs measured (a filter may leave some out).
+    const auto row = [](const char* name, std::vector<double> seconds) {
+        std::erase_if(seconds, [](double s) { return s < 0; });
+        std::sort(seconds.begin(), seconds.end());
+        const size_t n = seconds.size();
+        if (n == 0) return;
+        const double median = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+        std::printf("| %s | %s | %s | %s |\n", name, Duration(seconds.front()).c_str(), Duration(median).c_str(),
+                    Duration(seconds.back()).c_str());
+    };
     for (size_t first = 0; first < KindTemplates().size(); first += 6) {
-        std::vector<double> kind(KindSeconds().begin() + static_cast<std::ptrdiff_t>(first),
-                                 KindSeconds().begin() + static_cast<std::ptrdiff_t>(first + 6));
-        all.insert(all.end(), kind.begin(), kind.end());
-        std::sort(kind.begin(), kind.end());
-        std::printf("| %s | %s | %s | %s |\n", KindTemplates()[first].kind, Duration(kind.front()).c_str(),
-                    Duration((kind[2] + kind[3]) / 2).c_str(), Duration(kind.back()).c_str());
+        row(KindTemplates()[first].kind, {KindSeconds().begin() + static_cast<std::ptrdiff_t>(first),
+                                          KindSeconds().begin() + static_cast<std::ptrdiff_t>(first + 6)});
     }
-    std::sort(all.begin(), all.end());
-    const size_t n = all.size();
-    std::printf("| all %zu | %s | %s | %s |\n", n, Duration(all.front()).c_str(),
-                Duration((all[n / 2 - 1] + all[n / 2]) / 2).c_str(), Duration(all.back()).c_str());
+    row(("all " + std::to_string(KindSeconds().size())).c_str(), KindSeconds());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "search_frontier.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 void SearchFrontier::add(PlainNode node) {
@@ -47,6 +49,11 @@ std::vector<FoundCombination> SearchFrontier::takeDecided() {
         for (FoundCombination& f : nodes_.begin()->second.found) decided.push_back(std::move(f));
         nodes_.erase(nodes_.begin());
     }
+    // A combination a split node decided lies in the part of one of its children, after that
+    // child's entry: once the child is done, both are in this run of done entries, but the child's
+    // own combinations may come before or after it.
+    std::stable_sort(decided.begin(), decided.end(),
+                     [](const FoundCombination& a, const FoundCombination& b) { return a.at < b.at; });
     return decided;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <tuple>
@@ -445,6 +446,37 @@ TEST(FastSearch, StoppedRunKeepsTheSolutionsSoFar) {
     EXPECT_EQ(stopped.solutions[0], whole.solutions[0]);
     EXPECT_GE(stopped.finalSteps, whole.solutions[0].steps);
     EXPECT_LT(stopped.finalSteps, whole.finalSteps);
+}
+
+// Too large for the plain search, but every way of cutting the work must agree with the search
+// that never cuts it: the same solutions at the same counts, in the plain order. Here nodes cut
+// short keep combinations that lie between the entries of their children, and a child's own
+// solutions come both before and after them.
+TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
+    const char* const text = "This sentence has __ X's, __ F's, __ consonants, __ D's, __ vowels, __ consonants, __ O's, "
+                             "__ T's, __ L's, __ F's, and more.";
+    SplitPolicy uncut;
+    uncut.rootTrial = std::numeric_limits<std::uint64_t>::max();
+    const Observed whole = RunOn(text, Method::Fast, -1, {}, {}, 0.001, &uncut);
+    ASSERT_EQ(whole.solutions.size(), 5u);
+    for (Method method : {Method::Fast, Method::FastOnThreeThreads, Method::FastSplitToTheLeaves,
+                          Method::FastGivenUpOften, Method::FastSplitOftenOnThreeThreads}) {
+        SCOPED_TRACE("fast search " + std::to_string(static_cast<int>(method)));
+        const Observed cut = RunOn(text, method);
+        EXPECT_EQ(cut.solutions, whole.solutions);
+        EXPECT_EQ(cut.finalCount, whole.finalCount);
+    }
+    for (const std::uint64_t budget : {8u, 16u, 32u}) {
+        SCOPED_TRACE("every node given up after " + std::to_string(budget) + " assignments");
+        SplitPolicy often;
+        often.rootTrial = often.splitAfter = often.splitForIdleAfter = budget;
+        often.splitAtOnceLevels = 0;
+        for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
+            const Observed cut = RunOn(text, method, -1, {}, {}, 0.001, &often);
+            EXPECT_EQ(cut.solutions, whole.solutions);
+            EXPECT_EQ(cut.finalCount, whole.finalCount);
+        }
+    }
 }
 
 // Stopped at any moment, a run reports the count at which the plain search stands at the point of

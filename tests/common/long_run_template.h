@@ -1,5 +1,5 @@
 // A template for the tests that need a run still going when they act on it (a stop, a pause, a
-// click): the letters of the number words, fourteen of them asked for twice or three times, and the
+// click): the letters of the number words, thirteen of them asked for twice or three times, and the
 // vowels. It has no solution, and it takes the fast search about six seconds on 15 cores in a
 // release build (a minute or more on one), far longer in the test builds.
 #pragma once

@@ -19,16 +19,35 @@ enum class PartVerdict { Continue, Split, Stop };
 // How often the caller is asked: once per this many assignments.
 inline constexpr unsigned AssignmentsPerCheck = 32;
 
+// The number words that share a stem (twenty to twenty-nine; thirteen to nineteen; ten to
+// twelve; one to nine) share most of their letters, so one propagation over a stem narrows
+// every count that the variable's word adds to nearly as much as a value would. Measured on
+// the templates of 17 and more counted things: branching on a stem before the values within
+// it takes a quarter to half the assignments and time of branching on values alone, and the
+// repeated-letter templates gain most.
+inline constexpr int StemCount = 12;
+constexpr int StemOf(int v) { return v < 10 ? 0 : v < 13 ? 1 : v < 20 ? 2 : v / 10 + 1; }
+inline constexpr std::array<ValueSet, StemCount> Stems = [] {
+    std::array<ValueSet, StemCount> stems{};
+    for (int v = 0; v < ValueCount; ++v) stems[static_cast<size_t>(StemOf(v))].insert(v);
+    return stems;
+}();
+inline int StemsIn(const ValueSet& values) {
+    int n = 0;
+    for (const ValueSet& stem : Stems) n += (stem.bits[0] & values.bits[0]) != 0 || (stem.bits[1] & values.bits[1]) != 0;
+    return n;
+}
+
 // Depth first over the variables, the one with the fewest values for the spread of its terms
-// first. Collects into `found`
-// every combination that propagation leaves consistent with all variables fixed (true ones among
+// first; a variable whose values have several stems is narrowed to each stem before its values
+// are tried (each narrowing counts as an assignment). Collects into `found` every combination that propagation leaves consistent with all variables fixed (true ones among
 // them: the caller evaluates each). `check(assignments)` is called every AssignmentsPerCheck
 // assignments with the number made so far; the search ends with its verdict when that is not
 // Continue (`found` is then incomplete).
 class PartSearch {
 public:
     explicit PartSearch(const FastModel& model)
-        : model_(model), stack_(static_cast<size_t>(model.variableCount()) + 1) {}
+        : model_(model), stack_(2 * static_cast<size_t>(model.variableCount()) + 1) {}
 
     // `widestFirst`: the first branch is on the variable with the most values. Measured on the
     // whole template's root, where the widest counts are the E's and the vowels: a third less work
@@ -67,18 +86,32 @@ private:
         FastModel::Domains& child = stack_[depth];
         const ValueSet values = d.values[static_cast<size_t>(best)];
         if (depth == 0) first_.variable = best;
+        const bool byStem = StemsIn(values) > 1;
         PartVerdict verdict = PartVerdict::Continue;
-        values.forEach([&](int v) {
+        // One branch per stem, or per value once the variable's values share one.
+        const auto branch = [&](const ValueSet& part) {
             if (verdict != PartVerdict::Continue) return;
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
             child = d;
-            if (model_.assign(child, best, v)) verdict = solve(child, depth + 1, check, found);
+            ValueSet& narrowed = child.values[static_cast<size_t>(best)];
+            narrowed = part;
+            if (model_.restrict(child, best)) verdict = solve(child, depth + 1, check, found);
             if (depth == 0 && verdict == PartVerdict::Continue) {
-                first_.done.insert(v);
+                first_.done.bits[0] |= part.bits[0];
+                first_.done.bits[1] |= part.bits[1];
                 first_.found = found.size();
             }
-        });
+        };
+        if (byStem) {
+            for (const ValueSet& stem : Stems) {
+                ValueSet part = values;
+                part.intersect(stem);
+                if (!part.empty()) branch(part);
+            }
+        } else {
+            values.forEach([&](int v) { branch(ValueSet::Single(v)); });
+        }
         return verdict;
     }
 
@@ -90,8 +123,12 @@ private:
         int best = -1;
         long long bestSize = 1, bestSpread = 0;  // compared as size / (1 + spread)
         for (int g = 0; g < model_.variableCount(); ++g) {
-            const long long size = d.values[static_cast<size_t>(g)].size();
+            const ValueSet& values = d.values[static_cast<size_t>(g)];
+            long long size = values.size();
             if (size < 2) continue;
+            // A variable split by stems has as many branches as stems, each worth about three
+            // values' work.
+            if (const int stems = StemsIn(values); stems > 1) size = 3 * stems;
             const long long spread = model_.termSpread(d, g);
             if (best < 0 || size * (1 + bestSpread) < bestSize * (1 + spread)) {
                 best = g;
@@ -115,7 +152,8 @@ private:
     }
 
     const FastModel& model_;
-    std::vector<FastModel::Domains> stack_;  // one node per depth
+    // One node per depth: a variable is branched on at most twice, by stem and by value.
+    std::vector<FastModel::Domains> stack_;
     std::uint64_t assignments_ = 0;
     FirstBranch first_;
 };

@@ -39,11 +39,11 @@ void LeaveLastCombination(SearchState& state) {
 }
 
 // What a node that was not stopped became: its combinations, or its children.
-void Record(SearchFrontier& frontier, const StepTally& at, NodeOutcome outcome) {
+void Record(SearchFrontier& frontier, const SearchFrontier::Key& taken, NodeOutcome outcome) {
     if (outcome.verdict == PartVerdict::Split)
-        frontier.split(at, std::move(outcome.children), std::move(outcome.found));
+        frontier.split(taken, std::move(outcome.children), std::move(outcome.found));
     else
-        frontier.finish(at, std::move(outcome.found));
+        frontier.finish(taken, std::move(outcome.found));
 }
 
 class FastRun {
@@ -56,11 +56,11 @@ public:
     bool run(int jobs) {
         state_.StepCount = StepTally(1);  // the first call, before the stop flag is first read
         if (stopAsked()) return false;
-        PlainNode root{StepTally(1), 0, {}};
+        PlainNode root{StepTally(1), 0, {}, 0, StepTally(1)};
         if (!model_.initialise(root.domains)) return true;
         SearchFrontier frontier(std::move(root), plain_.total());
         // Most templates end within the root's trial: threads only for those that do not.
-        NodeWork work(model_, plain_);
+        NodeWork work(model_, plain_, split_.runs);
         if (!workOnce(frontier, work)) return false;
         if (frontier.finished()) return true;
         return jobs <= 1 ? runAlone(frontier, work) : runTogether(frontier, std::min(jobs, MostThreads));
@@ -84,7 +84,7 @@ private:
     // The earliest waiting node, on the calling thread; false on a stop.
     bool workOnce(SearchFrontier& frontier, NodeWork& work) {
         std::optional<PlainNode> node = frontier.take();
-        const StepTally at = node->at;
+        const SearchFrontier::Key taken = SearchFrontier::KeyOf(*node);
         const std::uint64_t limit = budget(*node);
         // The root's trial ends by the clock too, counted from its first check (one reading per
         // check, as the event pauses are kept by).
@@ -102,7 +102,7 @@ private:
         const bool splitNow = splitAtOnce(*node);
         NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
         if (outcome.verdict == PartVerdict::Stop) return false;
-        Record(frontier, at, std::move(outcome));
+        Record(frontier, taken, std::move(outcome));
         return handOn(frontier.takeDecided()) && keepHostGoing(frontier.decided());
     }
 
@@ -119,7 +119,7 @@ private:
     };
 
     void work(Shared& shared, std::stop_token stop) {
-        NodeWork work(model_, plain_);
+        NodeWork work(model_, plain_, split_.runs);
         std::unique_lock lock(shared.mutex);
         for (;;) {
             shared.idle.fetch_add(1);
@@ -127,14 +127,15 @@ private:
             shared.idle.fetch_sub(1);
             if (stop.stop_requested() || !shared.frontier.waiting()) return;
             PlainNode node = *shared.frontier.take();
-            const StepTally at = node.at;
+            const SearchFrontier::Key taken = SearchFrontier::KeyOf(node);
             lock.unlock();
             const std::uint64_t limit = budget(node);
             auto check = [&](std::uint64_t assignments) {
                 if (stop.stop_requested()) return PartVerdict::Stop;
-                const bool split = assignments >= limit || (assignments >= split_.splitForIdleAfter &&
-                                                            shared.idle.load(std::memory_order_relaxed) > 0);
-                return split ? PartVerdict::Split : PartVerdict::Continue;
+                if (assignments >= limit) return PartVerdict::Split;
+                if (assignments >= split_.splitForIdleAfter && shared.idle.load(std::memory_order_relaxed) > 0)
+                    return split_.shareForIdle ? PartVerdict::Share : PartVerdict::Split;
+                return PartVerdict::Continue;
             };
             NodeOutcome outcome;
             try {
@@ -149,7 +150,7 @@ private:
             }
             lock.lock();
             if (outcome.verdict == PartVerdict::Stop) return;
-            Record(shared.frontier, at, std::move(outcome));
+            Record(shared.frontier, taken, std::move(outcome));
             shared.moved = true;
             shared.workChanged.notify_all();
             shared.decidedMoved.notify_all();
@@ -237,6 +238,7 @@ SplitPolicy SplitPolicy::ForJobs(int jobs) {
     if (jobs <= 1) {
         policy.rootTrial = std::numeric_limits<std::uint64_t>::max();
         policy.rootTrialSeconds = 0.3;
+        policy.runs = 0;
     }
     return policy;
 }

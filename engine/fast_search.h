@@ -10,10 +10,11 @@
 
 namespace quorvel {
 
-// When the fast search cuts a node of the plain enumeration's tree into the nodes of its next slot.
-// Splitting costs work: the plain order prunes worse than the free order, and a node given up
-// throws away the part of its search it was in (it keeps the parts it finished). It buys a count
-// that moves (it moves as nodes finish) and work for idle threads.
+// When the fast search cuts a node of the plain enumeration's tree: split in the plain order, into
+// nodes for the values of its slot, or shared out in its own order, into shares that each hold
+// some of its combinations. Cutting costs work: a node given up throws away the part of its search
+// it was in (it keeps the parts it finished), and the plain order prunes worse than the free order.
+// A split buys a count that moves (it moves as nodes finish); a share buys work for idle threads.
 struct SplitPolicy {
     // The root is tried for this many assignments (0: split at once), or until this much of the
     // host's clock has passed; most templates end within it. The count moves only after it.
@@ -26,16 +27,24 @@ struct SplitPolicy {
     // Other nodes are split after this many assignments (about a quarter of a second on one core;
     // 0: at once), so that the count does not stall.
     std::uint64_t splitAfter = 1u << 16;
-    // While some thread has nothing to do, nodes are split after this many. Sooner starves no
-    // thread but throws away more: at 256 the hardest templates ran a third slower on 15 cores,
-    // at 2^14 a quarter.
-    std::uint64_t splitForIdleAfter = 1u << 15;
+    // While some thread has nothing to do, nodes are cut after this many.
+    std::uint64_t splitForIdleAfter = 1u << 11;
+    // Whether a node cut for idle threads is shared out rather than split.
+    bool shareForIdle = true;
+    // A node split is cut into at most this many runs of its slot's values, each searched whole
+    // in free order (below 2: one node per value).
+    int runs = 4;
+    // Measured on 15 cores, on the templates of 24, 28 and 32 blanks with letters asked for twice
+    // (a fifth to a second alone): sharing out after 2^11 assignments and splitting into four runs
+    // take half the time and half the work of splitting into a node per value for idle threads
+    // after 2^15, the old way.
 
     // What a run on `jobs` threads takes unless told otherwise. Alone, no thread waits for the
     // root's parts, so the root is tried for three tenths of a second: the whole template searched
     // in free order mostly prunes better than cut at its first slot (measured on one core: the
     // templates with letters asked for twice take a sixth less time, the slowest of them half, the
-    // others are within a tenth), and what the trial finished is kept when it is cut.
+    // others are within a tenth), and what the trial finished is kept when it is cut. Nodes are
+    // then split one per value: on one core, four runs took more work on three templates of four.
     static SplitPolicy ForJobs(int jobs);
 };
 

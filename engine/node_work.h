@@ -21,12 +21,18 @@ struct NodeOutcome {
 // Walks the slots in the plain order while propagation leaves their values settled; at the first
 // slot with a choice, searches the rest in free order (PartSearch) and sorts what it finds into the
 // plain order. When the check asks for a split, or `splitNow` is set, the node is cut instead at
-// that slot into one node per value that propagation keeps; the values it rules out are decided by
-// that alone. A search given up keeps what it finished: the parts under the values of its first
-// branch that it searched to their end are decided, and the children leave those values out.
+// that slot into one node per value that propagation keeps, or into runs of those values; the
+// values it rules out are decided by that alone. When the check asks for a share, the node is cut by its search's first branch
+// instead: one share per stem or value left, each searched whole in free order, which costs no
+// more work than the search it comes from. A search given up keeps what it finished: the parts
+// under the values of its first branch that it searched to their end are decided, and the
+// children leave those values out.
 class NodeWork {
 public:
-    NodeWork(const FastModel& model, const PlainCount& plain) : model_(model), plain_(plain), part_(model) {}
+    // `runs`: a node is split into at most this many runs of its slot's values, each searched whole
+    // in free order (below 2: one node per value).
+    NodeWork(const FastModel& model, const PlainCount& plain, int runs)
+        : model_(model), plain_(plain), runs_(runs), part_(model) {}
 
     template <class Check>
     NodeOutcome process(PlainNode node, bool splitNow, Check&& check) {
@@ -39,9 +45,10 @@ public:
         std::vector<Candidate> candidates;
         outcome.verdict = splitNow ? PartVerdict::Split : part_.run(node.domains, check, candidates, node.splits == 0);
         if (outcome.verdict == PartVerdict::Continue) outcome.found = inPlainOrder(node, candidates);
-        if (outcome.verdict == PartVerdict::Split) {
+        if (outcome.verdict == PartVerdict::Split || outcome.verdict == PartVerdict::Share) {
             const bool left = splitNow || keepFinished(node, candidates, outcome.found);
-            if (left) outcome.children = split(node);
+            if (left) outcome.children = outcome.verdict == PartVerdict::Share ? share(node) : split(node);
+            outcome.verdict = PartVerdict::Split;
         }
         return outcome;
     }
@@ -57,9 +64,11 @@ private:
     Candidate valuesOf(const FastModel::Domains& d) const;
     std::vector<FoundCombination> inPlainOrder(const PlainNode& node, std::vector<Candidate>& candidates) const;
     std::vector<PlainNode> split(const PlainNode& node) const;
+    std::vector<PlainNode> share(const PlainNode& node) const;
 
     const FastModel& model_;
     const PlainCount& plain_;
+    const int runs_;
     PartSearch part_;
 };
 

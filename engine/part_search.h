@@ -12,9 +12,10 @@ namespace quorvel {
 
 using Candidate = std::array<std::uint8_t, FastModel::MaxVariables>;  // a value per variable
 
-// What the part's caller says at each check: go on, give the part up so that it can be split
-// (the work so far is thrown away), or end the run.
-enum class PartVerdict { Continue, Split, Stop };
+// What the part's caller says at each check: go on, give the part up so that it can be split in
+// the plain order or shared out in its own (what its first branch finished is kept, the rest of
+// the work so far is thrown away), or end the run.
+enum class PartVerdict { Continue, Split, Share, Stop };
 
 // How often the caller is asked: once per this many assignments.
 inline constexpr unsigned AssignmentsPerCheck = 32;

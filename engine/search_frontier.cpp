@@ -1,19 +1,25 @@
 #include "search_frontier.h"
 
-#include <algorithm>
-
 namespace quorvel {
 
 void SearchFrontier::add(PlainNode node) {
-    StepTally at = node.at;
-    nodes_.emplace(std::move(at), Entry{State::Waiting, std::move(node), {}});
+    node.serial = ++serials_;
+    Key key = KeyOf(node);
+    nodes_.emplace(std::move(key), Entry{State::Waiting, std::move(node), {}});
     ++waiting_;
+}
+
+// Its own entry: no node enters the plain search at that count, since the one that would holds
+// only that combination.
+void SearchFrontier::addCombination(FoundCombination found) {
+    Key key{found.at, ++serials_};
+    nodes_.emplace(std::move(key), Entry{State::Done, PlainNode{}, {std::move(found)}, true});
 }
 
 std::optional<PlainNode> SearchFrontier::take() {
     if (waiting_ == 0) return std::nullopt;
     // The few nodes before the first waiting one are being worked on or wait to be handed on.
-    for (auto& [at, entry] : nodes_) {
+    for (auto& [key, entry] : nodes_) {
         if (entry.state != State::Waiting) continue;
         entry.state = State::Working;
         --waiting_;
@@ -23,37 +29,36 @@ std::optional<PlainNode> SearchFrontier::take() {
     return std::nullopt;
 }
 
-void SearchFrontier::finish(const StepTally& at, std::vector<FoundCombination> found) {
-    Entry& entry = nodes_.at(at);
+void SearchFrontier::finish(const Key& key, std::vector<FoundCombination> found) {
+    Entry& entry = nodes_.at(key);
     entry.state = State::Done;
     entry.found = std::move(found);
     --working_;
 }
 
-void SearchFrontier::split(const StepTally& at, std::vector<PlainNode> children,
+void SearchFrontier::split(const Key& key, std::vector<PlainNode> children,
                            std::vector<FoundCombination> decided) {
-    nodes_.erase(at);
+    nodes_.erase(key);
     --working_;
     for (PlainNode& child : children) add(std::move(child));
-    // Each as a done entry at its own count: no node enters the plain search there, since the one
-    // that would holds only that combination, which no child holds.
-    for (FoundCombination& f : decided) {
-        StepTally key = f.at;
-        nodes_.emplace(std::move(key), Entry{State::Done, PlainNode{f.at, 0, {}, 0}, {std::move(f)}});
-    }
+    for (FoundCombination& f : decided) addCombination(std::move(f));
 }
 
 std::vector<FoundCombination> SearchFrontier::takeDecided() {
     std::vector<FoundCombination> decided;
     while (!nodes_.empty() && nodes_.begin()->second.state == State::Done) {
-        for (FoundCombination& f : nodes_.begin()->second.found) decided.push_back(std::move(f));
-        nodes_.erase(nodes_.begin());
+        auto front = nodes_.begin();
+        if (front->second.combination) {
+            decided.push_back(std::move(front->second.found.front()));
+            nodes_.erase(front);
+            continue;
+        }
+        // A done node's combinations may come after the start of the nodes behind it (a share of
+        // the same call, or the children of one): each goes back in at its own count.
+        std::vector<FoundCombination> found = std::move(front->second.found);
+        nodes_.erase(front);
+        for (FoundCombination& f : found) addCombination(std::move(f));
     }
-    // A combination a split node decided lies in the part of one of its children, after that
-    // child's entry: once the child is done, both are in this run of done entries, but the child's
-    // own combinations may come before or after it.
-    std::stable_sort(decided.begin(), decided.end(),
-                     [](const FoundCombination& a, const FoundCombination& b) { return a.at < b.at; });
     return decided;
 }
 

@@ -2,6 +2,7 @@
 // in the plain enumeration's order.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -12,13 +13,18 @@
 
 namespace quorvel {
 
-// A call SearchFrom(k) of the plain enumeration, named by the count at its entry, with the domains
-// that its settled slots leave after propagation.
+// A call SearchFrom(k) of the plain enumeration, or a run of its values for slot k, with the
+// domains that its settled slots leave after propagation; or a share of one, whose domains leave
+// out some of its combinations (its other shares hold them).
 struct PlainNode {
-    StepTally at;
+    StepTally at;  // the count at the entry of SearchFrom(k)
     int k = 0;
     FastModel::Domains domains;
-    int splits = 0;  // how many of its ancestors were split
+    int splits = 0;  // how many of its ancestors were split or shared out
+    // Where the node's part of the plain order starts, which names it: `at`, or for a run of slot
+    // k's values, the entry of the first one's subtree. Every combination it holds comes after.
+    StepTally start;
+    std::uint64_t serial = 0;  // set by the frontier: tells shares apart
 };
 
 // A combination that propagation keeps, with the count at which the plain search evaluates it.
@@ -28,26 +34,34 @@ struct FoundCombination {
 };
 
 // Each node is waiting, being worked on, or done with its combinations found; a node that is split
-// gives way to its children. Since a node's count is the plain count at its entry, the map's order
-// is the plain order, and everything before the first node is decided. Not thread-safe: the
-// caller holds one lock around every call.
+// or shared out gives way to its children or shares. Since nodes are named by where their parts
+// start, the map's order is the plain order of those starts, and everything before the first node
+// is decided. Not thread-safe: the caller holds one lock around every call.
 class SearchFrontier {
 public:
     SearchFrontier(PlainNode root, StepTally total) : total_(std::move(total)) { add(std::move(root)); }
 
+    // What names a node taken, for finish() and split().
+    struct Key {
+        StepTally at;
+        std::uint64_t serial = 0;
+        bool operator<(const Key& o) const { return at < o.at || (at == o.at && serial < o.serial); }
+    };
+    static Key KeyOf(const PlainNode& node) { return Key{node.start, node.serial}; }
+
     // The earliest waiting node, now being worked on; none when no node waits.
     std::optional<PlainNode> take();
-    // Node `at` is done with these combinations, in plain order.
-    void finish(const StepTally& at, std::vector<FoundCombination> found);
-    // Node `at` stands for these nodes (in plain order, possibly none) from now on, and for the
+    // The node taken as `key` is done with these combinations, in plain order.
+    void finish(const Key& key, std::vector<FoundCombination> found);
+    // The node taken as `key` stands for these nodes (possibly none) from now on, and for the
     // combinations it decided before it was split, which none of them holds.
-    void split(const StepTally& at, std::vector<PlainNode> children,
+    void split(const Key& key, std::vector<PlainNode> children,
                std::vector<FoundCombination> decided = {});
 
-    // The combinations of the done nodes at the front, in order, now handed on and forgotten.
+    // The decided combinations at the front, in order, now handed on and forgotten.
     std::vector<FoundCombination> takeDecided();
-    // The plain count up to which everything is decided: the entry of the first node left.
-    const StepTally& decided() const { return nodes_.empty() ? total_ : nodes_.begin()->first; }
+    // The plain count up to which everything is decided: the start of the first node left.
+    const StepTally& decided() const { return nodes_.empty() ? total_ : nodes_.begin()->first.at; }
 
     bool waiting() const { return waiting_ > 0; }
     bool finished() const { return nodes_.empty(); }
@@ -60,10 +74,13 @@ private:
         State state = State::Waiting;
         PlainNode node;
         std::vector<FoundCombination> found;
+        bool combination = false;  // one decided combination, at its own count
     };
     void add(PlainNode node);
+    void addCombination(FoundCombination found);
 
-    std::map<StepTally, Entry> nodes_;
+    std::map<Key, Entry> nodes_;
+    std::uint64_t serials_ = 0;
     StepTally total_;
     int waiting_ = 0;
     int working_ = 0;

@@ -467,14 +467,19 @@ TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
         EXPECT_EQ(cut.finalCount, whole.finalCount);
     }
     for (const std::uint64_t budget : {8u, 16u, 32u}) {
-        SCOPED_TRACE("every node given up after " + std::to_string(budget) + " assignments");
-        SplitPolicy often;
-        often.rootTrial = often.splitAfter = often.splitForIdleAfter = budget;
-        often.splitAtOnceLevels = 0;
-        for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
-            const Observed cut = RunOn(text, method, -1, {}, {}, 0.001, &often);
-            EXPECT_EQ(cut.solutions, whole.solutions);
-            EXPECT_EQ(cut.finalCount, whole.finalCount);
+        for (const int runs : {0, 2, 3}) {
+            SCOPED_TRACE("every node given up after " + std::to_string(budget) + " assignments, split into " +
+                         std::to_string(runs) + " runs");
+            SplitPolicy often;
+            often.rootTrial = often.splitAfter = often.splitForIdleAfter = budget;
+            often.splitAtOnceLevels = 0;
+            often.runs = runs;
+            // On three threads, nodes are also shared out whenever a thread waits.
+            for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
+                const Observed cut = RunOn(text, method, -1, {}, {}, 0.001, &often);
+                EXPECT_EQ(cut.solutions, whole.solutions);
+                EXPECT_EQ(cut.finalCount, whole.finalCount);
+            }
         }
     }
 }
@@ -487,13 +492,15 @@ TEST(FastSearch, StopsAtSeveralMomentsReportDecidedCounts) {
     const char* const text =
         "Here we count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels and __ consonants.";
     constexpr double ClockStep = 0.010;  // an event pause at about every third reading
-    // The run's own policy at a smaller scale, so that a run of milliseconds is cut as a run of
-    // seconds would be.
-    SplitPolicy policy;
-    policy.rootTrial = 32;
-    policy.splitAfter = 256;
     for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
         SCOPED_TRACE(method == Method::Fast ? "one thread" : "three threads");
+        // The run's own policy at a smaller scale, so that a run of milliseconds is cut as a run of
+        // seconds would be.
+        SplitPolicy policy = SplitPolicy::ForJobs(method == Method::Fast ? 1 : 3);
+        policy.rootTrial = 32;
+        policy.rootTrialSeconds = std::numeric_limits<double>::infinity();
+        policy.splitAfter = 256;
+        policy.splitForIdleAfter = 8;
         const Observed whole = RunOn(text, method, -1, {}, {}, ClockStep, &policy);
         ASSERT_EQ(whole.solutions.size(), 2u);
         EXPECT_EQ(whole.finalCount, CallsOf(text));

@@ -116,6 +116,9 @@ private:
         bool moved = false;
         std::exception_ptr failure;
         std::atomic<int> idle{0};
+        // The node that holds the count back, read by the workers without the lock.
+        std::atomic<std::uint64_t> front{0};
+        void frontMoved() { front.store(frontier.frontSerial(), std::memory_order_relaxed); }
     };
 
     void work(Shared& shared, std::stop_token stop) {
@@ -130,9 +133,11 @@ private:
             const SearchFrontier::Key taken = SearchFrontier::KeyOf(node);
             lock.unlock();
             const std::uint64_t limit = budget(node);
+            // Only the node in front holds the count back; the others go on until a thread waits.
             auto check = [&](std::uint64_t assignments) {
                 if (stop.stop_requested()) return PartVerdict::Stop;
-                if (assignments >= limit) return PartVerdict::Split;
+                if (assignments >= limit && shared.front.load(std::memory_order_relaxed) == taken.serial)
+                    return PartVerdict::Split;
                 if (assignments >= split_.splitForIdleAfter && shared.idle.load(std::memory_order_relaxed) > 0)
                     return split_.shareForIdle ? PartVerdict::Share : PartVerdict::Split;
                 return PartVerdict::Continue;
@@ -151,6 +156,7 @@ private:
             lock.lock();
             if (outcome.verdict == PartVerdict::Stop) return;
             Record(shared.frontier, taken, std::move(outcome));
+            shared.frontMoved();
             shared.moved = true;
             shared.workChanged.notify_all();
             shared.decidedMoved.notify_all();
@@ -160,6 +166,7 @@ private:
     // The calling thread hands on what the workers decide and keeps the host's events going.
     bool runTogether(SearchFrontier& frontier, int jobs) {
         Shared shared(frontier);
+        shared.frontMoved();
         std::vector<std::jthread> threads;  // joined before `shared` goes, whatever ends the run
         for (int t = 0; t < jobs; ++t)
             threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
@@ -174,6 +181,7 @@ private:
                 shared.moved = false;
                 if (shared.failure) std::rethrow_exception(shared.failure);
                 decided = shared.frontier.takeDecided();
+                shared.frontMoved();
                 reached = shared.frontier.decided();
                 finished = shared.frontier.finished();
             }
@@ -239,6 +247,8 @@ SplitPolicy SplitPolicy::ForJobs(int jobs) {
         policy.rootTrial = std::numeric_limits<std::uint64_t>::max();
         policy.rootTrialSeconds = 0.3;
         policy.runs = 0;
+    } else {
+        policy.splitAfter = 1u << 15;
     }
     return policy;
 }

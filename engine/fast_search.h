@@ -25,7 +25,8 @@ struct SplitPolicy {
     // one core than it gains on many.
     int splitAtOnceLevels = 1;
     // Other nodes are split after this many assignments (about a quarter of a second on one core;
-    // 0: at once), so that the count does not stall.
+    // 0: at once), so that the count does not stall; on many threads, only the node in front,
+    // which holds the count back. ForJobs halves it for many threads, where each runs slower.
     std::uint64_t splitAfter = 1u << 16;
     // While some thread has nothing to do, nodes are cut after this many.
     std::uint64_t splitForIdleAfter = 1u << 11;
@@ -34,10 +35,11 @@ struct SplitPolicy {
     // A node split is cut into at most this many runs of its slot's values, each searched whole
     // in free order (below 2: one node per value).
     int runs = 4;
-    // Measured on 15 cores, on the templates of 24, 28 and 32 blanks with letters asked for twice
-    // (a fifth to a second alone): sharing out after 2^11 assignments and splitting into four runs
-    // take half the time and half the work of splitting into a node per value for idle threads
-    // after 2^15, the old way.
+    // Measured on 15 cores, on the templates of 24, 28 and 32 blanks with letters asked for
+    // twice: sharing out after 2^11 assignments, splitting into four runs and splitting only the
+    // node in front take a quarter to a half less time, and a quarter to over a half less work,
+    // than splitting every node into a node per value, for idle threads after 2^15 and for the
+    // count.
 
     // What a run on `jobs` threads takes unless told otherwise. Alone, no thread waits for the
     // root's parts, so the root is tried for three tenths of a second: the whole template searched

@@ -60,6 +60,8 @@ public:
 
     // The decided combinations at the front, in order, now handed on and forgotten.
     std::vector<FoundCombination> takeDecided();
+    // The serial of the first entry (0: none), which only a node in the front has.
+    std::uint64_t frontSerial() const { return nodes_.empty() ? 0 : nodes_.begin()->first.serial; }
     // The plain count up to which everything is decided: the start of the first node left.
     const StepTally& decided() const { return nodes_.empty() ? total_ : nodes_.begin()->first.at; }
 

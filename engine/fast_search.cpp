@@ -118,6 +118,7 @@ private:
         std::atomic<int> idle{0};
         // The node that holds the count back, read by the workers without the lock.
         std::atomic<std::uint64_t> front{0};
+        std::atomic<bool> sharing{false};  // whether nodes are shared out for idle threads
         void frontMoved() { front.store(frontier.frontSerial(), std::memory_order_relaxed); }
     };
 
@@ -138,8 +139,10 @@ private:
                 if (stop.stop_requested()) return PartVerdict::Stop;
                 if (assignments >= limit && shared.front.load(std::memory_order_relaxed) == taken.serial)
                     return PartVerdict::Split;
-                if (assignments >= split_.splitForIdleAfter && shared.idle.load(std::memory_order_relaxed) > 0)
-                    return split_.shareForIdle ? PartVerdict::Share : PartVerdict::Split;
+                if (shared.idle.load(std::memory_order_relaxed) == 0) return PartVerdict::Continue;
+                if (shared.sharing.load(std::memory_order_relaxed))
+                    return assignments >= split_.shareForIdleAfter ? PartVerdict::Share : PartVerdict::Continue;
+                if (assignments >= split_.splitForIdleAfter) return PartVerdict::Split;
                 return PartVerdict::Continue;
             };
             NodeOutcome outcome;
@@ -171,7 +174,10 @@ private:
         for (int t = 0; t < jobs; ++t)
             threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
         const auto wake = std::chrono::duration<double>(EventIntervalSeconds / 4);
+        const double shareFrom = host_.clockSeconds() + split_.shareAfterSeconds;
         for (;;) {
+            if (!shared.sharing.load(std::memory_order_relaxed) && host_.clockSeconds() >= shareFrom)
+                shared.sharing.store(true, std::memory_order_relaxed);
             std::vector<FoundCombination> decided;
             StepTally reached;
             bool finished = false;
@@ -246,7 +252,6 @@ SplitPolicy SplitPolicy::ForJobs(int jobs) {
     if (jobs <= 1) {
         policy.rootTrial = std::numeric_limits<std::uint64_t>::max();
         policy.rootTrialSeconds = 0.3;
-        policy.runs = 0;
     } else {
         policy.splitAfter = 1u << 15;
     }

@@ -28,25 +28,28 @@ struct SplitPolicy {
     // 0: at once), so that the count does not stall; on many threads, only the node in front,
     // which holds the count back. ForJobs halves it for many threads, where each runs slower.
     std::uint64_t splitAfter = 1u << 16;
-    // While some thread has nothing to do, nodes are cut after this many.
-    std::uint64_t splitForIdleAfter = 1u << 11;
-    // Whether a node cut for idle threads is shared out rather than split.
-    bool shareForIdle = true;
+    // While some thread has nothing to do, nodes are split after this many. Sooner starves no
+    // thread but throws away more: at 256 the hardest templates ran a third slower on 15 cores,
+    // at 2^14 a quarter.
+    std::uint64_t splitForIdleAfter = 1u << 15;
+    // Once a run on many threads has gone on for this long (by the host's clock), nodes are
+    // shared out instead, after this many assignments. A share throws away what its node had not
+    // finished, so on short runs, whose nodes are small, it costs more than it gains: measured on
+    // 15 cores, sharing from the start made the 16-letter template three times slower; from
+    // 0.1 s on, the templates of 24 to 32 blanks with letters asked for twice take up to half the
+    // time and half the work.
+    double shareAfterSeconds = 0.1;
+    std::uint64_t shareForIdleAfter = 1u << 11;
     // A node split is cut into at most this many runs of its slot's values, each searched whole
-    // in free order (below 2: one node per value).
-    int runs = 4;
-    // Measured on 15 cores, on the templates of 24, 28 and 32 blanks with letters asked for
-    // twice: sharing out after 2^11 assignments, splitting into four runs and splitting only the
-    // node in front take a quarter to a half less time, and a quarter to over a half less work,
-    // than splitting every node into a node per value, for idle threads after 2^15 and for the
-    // count.
+    // in free order (below 2: one node per value). Measured: four runs took more work on one core
+    // on three templates of four, and more time on 15 cores on all but the 32-blank one.
+    int runs = 0;
 
     // What a run on `jobs` threads takes unless told otherwise. Alone, no thread waits for the
     // root's parts, so the root is tried for three tenths of a second: the whole template searched
     // in free order mostly prunes better than cut at its first slot (measured on one core: the
     // templates with letters asked for twice take a sixth less time, the slowest of them half, the
-    // others are within a tenth), and what the trial finished is kept when it is cut. Nodes are
-    // then split one per value: on one core, four runs took more work on three templates of four.
+    // others are within a tenth), and what the trial finished is kept when it is cut.
     static SplitPolicy ForJobs(int jobs);
 };
 

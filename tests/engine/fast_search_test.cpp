@@ -469,12 +469,14 @@ TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
     for (const std::uint64_t budget : {8u, 16u, 32u}) {
         for (const int runs : {0, 2, 3}) {
             SCOPED_TRACE("every node given up after " + std::to_string(budget) + " assignments, split into " +
-                         std::to_string(runs) + " runs");
+                         std::to_string(runs) + " runs, shared out on three threads unless into 2");
             SplitPolicy often;
             often.rootTrial = often.splitAfter = often.splitForIdleAfter = budget;
             often.splitAtOnceLevels = 0;
             often.runs = runs;
-            // On three threads, nodes are also shared out whenever a thread waits.
+            // On three threads, nodes are also cut whenever a thread waits: shared out, or split.
+            often.shareForIdleAfter = budget;
+            often.shareAfterSeconds = runs == 2 ? std::numeric_limits<double>::infinity() : 0;
             for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
                 const Observed cut = RunOn(text, method, -1, {}, {}, 0.001, &often);
                 EXPECT_EQ(cut.solutions, whole.solutions);
@@ -500,7 +502,7 @@ TEST(FastSearch, StopsAtSeveralMomentsReportDecidedCounts) {
         policy.rootTrial = 32;
         policy.rootTrialSeconds = std::numeric_limits<double>::infinity();
         policy.splitAfter = 256;
-        policy.splitForIdleAfter = 8;
+        policy.splitForIdleAfter = policy.shareForIdleAfter = 8;
         const Observed whole = RunOn(text, method, -1, {}, {}, ClockStep, &policy);
         ASSERT_EQ(whole.solutions.size(), 2u);
         EXPECT_EQ(whole.finalCount, CallsOf(text));

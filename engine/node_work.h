@@ -22,11 +22,11 @@ struct NodeOutcome {
 // slot with a choice, searches the rest in free order (PartSearch) and sorts what it finds into the
 // plain order. When the check asks for a split, or `splitNow` is set, the node is cut instead at
 // that slot into one node per value that propagation keeps, or into runs of those values; the
-// values it rules out are decided by that alone. When the check asks for a share, the node is cut by its search's first branch
-// instead: one share per stem or value left, each searched whole in free order, which costs no
-// more work than the search it comes from. A search given up keeps what it finished: the parts
-// under the values of its first branch that it searched to their end are decided, and the
-// children leave those values out.
+// values it rules out are decided by that alone. When the check asks for a share, the node is cut
+// by its search's first branch instead: one share per stem or value left, each searched whole in
+// free order, so that the plain order costs it nothing. A search given up keeps what it finished:
+// the parts under the values of its first branch that it searched to their end are decided, and
+// the children or shares leave those values out.
 class NodeWork {
 public:
     // `runs`: a node is split into at most this many runs of its slot's values, each searched whole

@@ -41,8 +41,9 @@ inline int StemsIn(const ValueSet& values) {
 
 // Depth first over the variables, the one with the fewest values for the spread of its terms
 // first; a variable whose values have several stems is narrowed to each stem before its values
-// are tried (each narrowing counts as an assignment). Collects into `found` every combination that propagation leaves consistent with all variables fixed (true ones among
-// them: the caller evaluates each). `check(assignments)` is called every AssignmentsPerCheck
+// are tried (each narrowing counts as an assignment). Collects into `found` every combination that
+// propagation leaves consistent with all variables fixed (true ones among them: the caller
+// evaluates each). `check(assignments)` is called every AssignmentsPerCheck
 // assignments with the number made so far; the search ends with its verdict when that is not
 // Continue (`found` is then incomplete).
 class PartSearch {
@@ -95,8 +96,7 @@ private:
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
             child = d;
-            ValueSet& narrowed = child.values[static_cast<size_t>(best)];
-            narrowed = part;
+            child.values[static_cast<size_t>(best)] = part;
             if (model_.restrict(child, best)) verdict = solve(child, depth + 1, check, found);
             if (depth == 0 && verdict == PartVerdict::Continue) {
                 first_.done.bits[0] |= part.bits[0];

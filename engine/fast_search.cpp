@@ -134,14 +134,25 @@ private:
             const SearchFrontier::Key taken = SearchFrontier::KeyOf(node);
             lock.unlock();
             const std::uint64_t limit = budget(node);
+            std::uint64_t sharedAt = 0;
             // Only the node in front holds the count back; the others go on until a thread waits.
             auto check = [&](std::uint64_t assignments) {
                 if (stop.stop_requested()) return PartVerdict::Stop;
                 if (assignments >= limit && shared.front.load(std::memory_order_relaxed) == taken.serial)
                     return PartVerdict::Split;
                 if (shared.idle.load(std::memory_order_relaxed) == 0) return PartVerdict::Continue;
-                if (shared.sharing.load(std::memory_order_relaxed))
-                    return assignments >= split_.shareForIdleAfter ? PartVerdict::Share : PartVerdict::Continue;
+                if (shared.sharing.load(std::memory_order_relaxed)) {
+                    if (assignments - sharedAt < split_.shareForIdleAfter) return PartVerdict::Continue;
+                    // What the search has not begun goes first; only a search in its last part is
+                    // given up to be shared out.
+                    std::vector<PlainNode> shares = work.giveAway();
+                    if (shares.empty()) return PartVerdict::Share;
+                    sharedAt = assignments;
+                    std::lock_guard hold(shared.mutex);
+                    shared.frontier.addShares(std::move(shares));
+                    shared.workChanged.notify_all();
+                    return PartVerdict::Continue;
+                }
                 if (assignments >= split_.splitForIdleAfter) return PartVerdict::Split;
                 return PartVerdict::Continue;
             };

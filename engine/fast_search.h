@@ -33,11 +33,12 @@ struct SplitPolicy {
     // at 2^14 a quarter.
     std::uint64_t splitForIdleAfter = 1u << 15;
     // Once a run on many threads has gone on for this long (by the host's clock), nodes are
-    // shared out instead, after this many assignments. A share throws away what its node had not
-    // finished, so on short runs, whose nodes are small, it costs more than it gains: measured on
-    // 15 cores, sharing from the start made the 16-letter template three times slower; from
-    // 0.1 s on, the templates of 24 to 32 blanks with letters asked for twice take up to half the
-    // time and half the work.
+    // shared out instead, after this many assignments: a node hands the values of its first
+    // branch it has not begun to new nodes and goes on, or, in its last value, is given up and
+    // shared out. On short runs, whose nodes are small, sharing costs more than it gains:
+    // measured on 15 cores, sharing from the start made the 16-letter template three times
+    // slower; from 0.1 s on, the templates of 24 to 32 blanks with letters asked for twice take
+    // up to half the time and half the work.
     double shareAfterSeconds = 0.1;
     std::uint64_t shareForIdleAfter = 1u << 11;
     // A node split is cut into at most this many runs of its slot's values, each searched whole

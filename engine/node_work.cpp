@@ -89,7 +89,12 @@ std::vector<PlainNode> NodeWork::split(const PlainNode& node) const {
 std::vector<PlainNode> NodeWork::share(const PlainNode& node) const {
     const int g = part_.firstBranch().variable;
     if (g < 0) return split(node);
-    const ValueSet& values = node.domains.values[static_cast<size_t>(g)];
+    std::vector<PlainNode> shares = sharesOf(node, g, node.domains.values[static_cast<size_t>(g)]);
+    return shares.size() < 2 ? split(node) : shares;
+}
+
+// One share per stem of `values` for variable g, or per value when they share one.
+std::vector<PlainNode> NodeWork::sharesOf(const PlainNode& node, int g, const ValueSet& values) const {
     std::vector<ValueSet> parts;
     if (StemsIn(values) > 1) {
         for (const ValueSet& stem : Stems) {
@@ -100,7 +105,6 @@ std::vector<PlainNode> NodeWork::share(const PlainNode& node) const {
     } else {
         values.forEach([&](int v) { parts.push_back(ValueSet::Single(v)); });
     }
-    if (parts.size() < 2) return split(node);
     std::vector<PlainNode> shares;
     for (const ValueSet& part : parts) {
         PlainNode child{node.at, node.k, node.domains, node.splits + 1, node.start};
@@ -108,6 +112,19 @@ std::vector<PlainNode> NodeWork::share(const PlainNode& node) const {
         if (model_.restrict(child.domains, g)) shares.push_back(std::move(child));
     }
     return shares;
+}
+
+std::vector<PlainNode> NodeWork::giveAway() {
+    const int g = part_.firstBranch().variable;
+    if (running_ == nullptr || g < 0) return {};
+    const ValueSet rest = part_.giveAwayTheRest();
+    if (rest.empty()) return {};
+    // The search copies the node's domains for each branch and sets the branch's own values, so
+    // the values given away can leave them at once; a later cut then leaves them out too.
+    ValueSet& kept = running_->domains.values[static_cast<size_t>(g)];
+    kept.bits[0] &= ~rest.bits[0];
+    kept.bits[1] &= ~rest.bits[1];
+    return sharesOf(*running_, g, rest);
 }
 
 }  // namespace quorvel

@@ -43,7 +43,9 @@ public:
             return outcome;
         }
         std::vector<Candidate> candidates;
+        running_ = &node;
         outcome.verdict = splitNow ? PartVerdict::Split : part_.run(node.domains, check, candidates, node.splits == 0);
+        running_ = nullptr;
         if (outcome.verdict == PartVerdict::Continue) outcome.found = inPlainOrder(node, candidates);
         if (outcome.verdict == PartVerdict::Split || outcome.verdict == PartVerdict::Share) {
             const bool left = splitNow || keepFinished(node, candidates, outcome.found);
@@ -52,6 +54,11 @@ public:
         }
         return outcome;
     }
+
+    // From within a check: shares of the node being searched for the values of its first branch
+    // that the search has not begun, which it now leaves to them and goes on with the rest.
+    // Nothing is thrown away. Empty when no such value is left.
+    std::vector<PlainNode> giveAway();
 
     // A node's value for slot k; meaningful once the node's variable for k is settled.
     int slotValue(const Candidate& values, int k) const {
@@ -65,11 +72,13 @@ private:
     std::vector<FoundCombination> inPlainOrder(const PlainNode& node, std::vector<Candidate>& candidates) const;
     std::vector<PlainNode> split(const PlainNode& node) const;
     std::vector<PlainNode> share(const PlainNode& node) const;
+    std::vector<PlainNode> sharesOf(const PlainNode& node, int g, const ValueSet& values) const;
 
     const FastModel& model_;
     const PlainCount& plain_;
     const int runs_;
     PartSearch part_;
+    PlainNode* running_ = nullptr;  // the node whose search is running
 };
 
 }  // namespace quorvel

@@ -70,8 +70,20 @@ public:
         int variable = -1;
         ValueSet done;
         size_t found = 0;
+        ValueSet values, started, givenAway;  // its values; those begun; those it is not to take
     };
     const FirstBranch& firstBranch() const { return first_; }
+
+    // From within a check: the first branch's values not yet begun, which the run now leaves out
+    // (another part is to search them). Empty before the first branch is known.
+    ValueSet giveAwayTheRest() {
+        ValueSet rest = first_.values;
+        for (size_t w = 0; w < rest.bits.size(); ++w) {
+            rest.bits[w] &= ~(first_.started.bits[w] | first_.givenAway.bits[w]);
+            first_.givenAway.bits[w] |= rest.bits[w];
+        }
+        return rest;
+    }
 
 private:
     template <class Check>
@@ -87,12 +99,20 @@ private:
         }
         FastModel::Domains& child = stack_[depth];
         const ValueSet values = d.values[static_cast<size_t>(best)];
-        if (depth == 0) first_.variable = best;
+        if (depth == 0) {
+            first_.variable = best;
+            first_.values = values;
+        }
         const bool byStem = StemsIn(values) > 1;
         PartVerdict verdict = PartVerdict::Continue;
         // One branch per stem, or per value once the variable's values share one.
         const auto branch = [&](const ValueSet& part) {
             if (verdict != PartVerdict::Continue) return;
+            if (depth == 0) {
+                if ((part.bits[0] & first_.givenAway.bits[0]) | (part.bits[1] & first_.givenAway.bits[1])) return;
+                first_.started.bits[0] |= part.bits[0];
+                first_.started.bits[1] |= part.bits[1];
+            }
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
             child = d;

@@ -44,6 +44,10 @@ void SearchFrontier::split(const Key& key, std::vector<PlainNode> children,
     for (FoundCombination& f : decided) addCombination(std::move(f));
 }
 
+void SearchFrontier::addShares(std::vector<PlainNode> shares) {
+    for (PlainNode& share : shares) add(std::move(share));
+}
+
 std::vector<FoundCombination> SearchFrontier::takeDecided() {
     std::vector<FoundCombination> decided;
     while (!nodes_.empty() && nodes_.begin()->second.state == State::Done) {

@@ -58,6 +58,8 @@ public:
     void split(const Key& key, std::vector<PlainNode> children,
                std::vector<FoundCombination> decided = {});
 
+    // More nodes for a node being worked on, which leaves their combinations to them.
+    void addShares(std::vector<PlainNode> shares);
     // The decided combinations at the front, in order, now handed on and forgotten.
     std::vector<FoundCombination> takeDecided();
     // The serial of the first entry (0: none), which only a node in the front has.

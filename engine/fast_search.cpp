@@ -56,11 +56,11 @@ public:
     bool run(int jobs) {
         state_.StepCount = StepTally(1);  // the first call, before the stop flag is first read
         if (stopAsked()) return false;
-        PlainNode root{StepTally(1), 0, {}, 0, StepTally(1)};
+        PlainNode root{StepTally(1), 0, {}};
         if (!model_.initialise(root.domains)) return true;
         SearchFrontier frontier(std::move(root), plain_.total());
         // Most templates end within the root's trial: threads only for those that do not.
-        NodeWork work(model_, plain_, split_.runs);
+        NodeWork work(model_, plain_);
         if (!workOnce(frontier, work)) return false;
         if (frontier.finished()) return true;
         return jobs <= 1 ? runAlone(frontier, work) : runTogether(frontier, std::min(jobs, MostThreads));
@@ -123,7 +123,7 @@ private:
     };
 
     void work(Shared& shared, std::stop_token stop) {
-        NodeWork work(model_, plain_, split_.runs);
+        NodeWork work(model_, plain_);
         std::unique_lock lock(shared.mutex);
         for (;;) {
             shared.idle.fetch_add(1);

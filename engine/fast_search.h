@@ -41,10 +41,6 @@ struct SplitPolicy {
     // up to half the time and half the work.
     double shareAfterSeconds = 0.1;
     std::uint64_t shareForIdleAfter = 1u << 11;
-    // A node split is cut into at most this many runs of its slot's values, each searched whole
-    // in free order (below 2: one node per value). Measured: four runs took more work on one core
-    // on three templates of four, and more time on 15 cores on all but the 32-blank one.
-    int runs = 0;
 
     // What a run on `jobs` threads takes unless told otherwise. Alone, no thread waits for the
     // root's parts, so the root is tried for three tenths of a second: the whole template searched

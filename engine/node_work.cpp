@@ -59,27 +59,9 @@ bool NodeWork::keepFinished(PlainNode& node, std::vector<Candidate>& candidates,
 
 std::vector<PlainNode> NodeWork::split(const PlainNode& node) const {
     const int g = model_.variableOfSlot(node.k);
-    const ValueSet& values = node.domains.values[static_cast<size_t>(g)];
     std::vector<PlainNode> children;
-    const int count = values.size();
-    if (runs_ >= 2 && count >= 2) {
-        // Run r holds the values from the (r * count / runs)-th on; each stays at slot k.
-        const int runs = std::min(runs_, count);
-        std::vector<ValueSet> run(static_cast<size_t>(runs));
-        int index = 0;
-        values.forEach([&](int v) { run[static_cast<size_t>(index++ * runs / count)].insert(v); });
-        for (const ValueSet& part : run) {
-            PlainNode child{node.at, node.k, node.domains, node.splits + 1, {}};
-            child.domains.values[static_cast<size_t>(g)] = part;
-            if (!model_.restrict(child.domains, g)) continue;
-            child.start = plain_.child(node.at, node.k, child.domains.values[static_cast<size_t>(g)].lowest());
-            children.push_back(std::move(child));
-        }
-        return children;
-    }
-    values.forEach([&](int v) {
-        const StepTally at = plain_.child(node.at, node.k, v);
-        PlainNode child{at, node.k + 1, node.domains, node.splits + 1, at};
+    node.domains.values[static_cast<size_t>(g)].forEach([&](int v) {
+        PlainNode child{plain_.child(node.at, node.k, v), node.k + 1, node.domains, node.splits + 1};
         if (model_.assign(child.domains, g, v)) children.push_back(std::move(child));
     });
     return children;
@@ -107,7 +89,7 @@ std::vector<PlainNode> NodeWork::sharesOf(const PlainNode& node, int g, const Va
     }
     std::vector<PlainNode> shares;
     for (const ValueSet& part : parts) {
-        PlainNode child{node.at, node.k, node.domains, node.splits + 1, node.start};
+        PlainNode child{node.at, node.k, node.domains, node.splits + 1};
         child.domains.values[static_cast<size_t>(g)] = part;
         if (model_.restrict(child.domains, g)) shares.push_back(std::move(child));
     }

@@ -21,18 +21,14 @@ struct NodeOutcome {
 // Walks the slots in the plain order while propagation leaves their values settled; at the first
 // slot with a choice, searches the rest in free order (PartSearch) and sorts what it finds into the
 // plain order. When the check asks for a split, or `splitNow` is set, the node is cut instead at
-// that slot into one node per value that propagation keeps, or into runs of those values; the
-// values it rules out are decided by that alone. When the check asks for a share, the node is cut
-// by its search's first branch instead: one share per stem or value left, each searched whole in
+// that slot into one node per value that propagation keeps; the values it rules out are decided by
+// that alone. When the check asks for a share, the node is cut by its search's first branch instead: one share per stem or value left, each searched whole in
 // free order, so that the plain order costs it nothing. A search given up keeps what it finished:
 // the parts under the values of its first branch that it searched to their end are decided, and
 // the children or shares leave those values out.
 class NodeWork {
 public:
-    // `runs`: a node is split into at most this many runs of its slot's values, each searched whole
-    // in free order (below 2: one node per value).
-    NodeWork(const FastModel& model, const PlainCount& plain, int runs)
-        : model_(model), plain_(plain), runs_(runs), part_(model) {}
+    NodeWork(const FastModel& model, const PlainCount& plain) : model_(model), plain_(plain), part_(model) {}
 
     template <class Check>
     NodeOutcome process(PlainNode node, bool splitNow, Check&& check) {
@@ -76,7 +72,6 @@ private:
 
     const FastModel& model_;
     const PlainCount& plain_;
-    const int runs_;
     PartSearch part_;
     PlainNode* running_ = nullptr;  // the node whose search is running
 };

@@ -13,18 +13,15 @@
 
 namespace quorvel {
 
-// A call SearchFrom(k) of the plain enumeration, or a run of its values for slot k, with the
-// domains that its settled slots leave after propagation; or a share of one, whose domains leave
-// out some of its combinations (its other shares hold them).
+// A call SearchFrom(k) of the plain enumeration, named by the count at its entry, with the domains
+// that its settled slots leave after propagation; or a share of one, whose domains leave out some
+// of the call's combinations (its other shares hold them).
 struct PlainNode {
-    StepTally at;  // the count at the entry of SearchFrom(k)
+    StepTally at;
     int k = 0;
     FastModel::Domains domains;
     int splits = 0;  // how many of its ancestors were split or shared out
-    // Where the node's part of the plain order starts, which names it: `at`, or for a run of slot
-    // k's values, the entry of the first one's subtree. Every combination it holds comes after.
-    StepTally start;
-    std::uint64_t serial = 0;  // set by the frontier: tells shares apart
+    std::uint64_t serial = 0;  // set by the frontier: tells shares of one call apart
 };
 
 // A combination that propagation keeps, with the count at which the plain search evaluates it.
@@ -34,9 +31,9 @@ struct FoundCombination {
 };
 
 // Each node is waiting, being worked on, or done with its combinations found; a node that is split
-// or shared out gives way to its children or shares. Since nodes are named by where their parts
-// start, the map's order is the plain order of those starts, and everything before the first node
-// is decided. Not thread-safe: the caller holds one lock around every call.
+// or shared out gives way to its children or shares. Since a node's count is the plain count at
+// its entry, and every combination it holds comes after it, the map's order is the plain order of
+// the entries, and everything before the first node is decided. Not thread-safe: the caller holds one lock around every call.
 class SearchFrontier {
 public:
     SearchFrontier(PlainNode root, StepTally total) : total_(std::move(total)) { add(std::move(root)); }
@@ -47,7 +44,7 @@ public:
         std::uint64_t serial = 0;
         bool operator<(const Key& o) const { return at < o.at || (at == o.at && serial < o.serial); }
     };
-    static Key KeyOf(const PlainNode& node) { return Key{node.start, node.serial}; }
+    static Key KeyOf(const PlainNode& node) { return Key{node.at, node.serial}; }
 
     // The earliest waiting node, now being worked on; none when no node waits.
     std::optional<PlainNode> take();
@@ -64,7 +61,7 @@ public:
     std::vector<FoundCombination> takeDecided();
     // The serial of the first entry (0: none), which only a node in the front has.
     std::uint64_t frontSerial() const { return nodes_.empty() ? 0 : nodes_.begin()->first.serial; }
-    // The plain count up to which everything is decided: the start of the first node left.
+    // The plain count up to which everything is decided: the entry of the first node left.
     const StepTally& decided() const { return nodes_.empty() ? total_ : nodes_.begin()->first.at; }
 
     bool waiting() const { return waiting_ > 0; }

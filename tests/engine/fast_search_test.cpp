@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "combination_search.h"
 #include "fast_model.h"
@@ -467,17 +468,17 @@ TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
         EXPECT_EQ(cut.finalCount, whole.finalCount);
     }
     for (const std::uint64_t budget : {8u, 16u, 32u}) {
-        for (const int runs : {0, 2, 3}) {
-            SCOPED_TRACE("every node given up after " + std::to_string(budget) + " assignments, split into " +
-                         std::to_string(runs) + " runs, shared out on three threads unless into 2");
+        for (const bool share : {false, true}) {
+            SCOPED_TRACE("every node given up after " + std::to_string(budget) + " assignments" +
+                         (share ? ", shared out for waiting threads" : ", split for waiting threads"));
             SplitPolicy often;
-            often.rootTrial = often.splitAfter = often.splitForIdleAfter = budget;
+            often.rootTrial = often.splitAfter = often.splitForIdleAfter = often.shareForIdleAfter = budget;
             often.splitAtOnceLevels = 0;
-            often.runs = runs;
-            // On three threads, nodes are also cut whenever a thread waits: shared out, or split.
-            often.shareForIdleAfter = budget;
-            often.shareAfterSeconds = runs == 2 ? std::numeric_limits<double>::infinity() : 0;
-            for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
+            often.shareAfterSeconds = share ? 0 : std::numeric_limits<double>::infinity();
+            // Only threads that wait get shares.
+            const std::vector<Method> methods = share ? std::vector{Method::FastOnThreeThreads}
+                                                      : std::vector{Method::Fast, Method::FastOnThreeThreads};
+            for (Method method : methods) {
                 const Observed cut = RunOn(text, method, -1, {}, {}, 0.001, &often);
                 EXPECT_EQ(cut.solutions, whole.solutions);
                 EXPECT_EQ(cut.finalCount, whole.finalCount);

@@ -28,9 +28,9 @@ struct SplitPolicy {
     // 0: at once), so that the count does not stall; on many threads, only the node in front,
     // which holds the count back. ForJobs halves it for many threads, where each runs slower.
     std::uint64_t splitAfter = 1u << 16;
-    // While some thread has nothing to do, nodes are split after this many. Sooner starves no
-    // thread but throws away more: at 256 the hardest templates ran a third slower on 15 cores,
-    // at 2^14 a quarter.
+    // While some thread has nothing to do (and sharing has not begun), nodes are split after this
+    // many. Sooner starves no thread but throws away more: at 256 the hardest templates ran a
+    // third slower on 15 cores, at 2^14 a quarter.
     std::uint64_t splitForIdleAfter = 1u << 15;
     // Once a run on many threads has gone on for this long (by the host's clock), nodes are
     // shared out instead, after this many assignments: a node hands the values of its first

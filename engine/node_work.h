@@ -22,10 +22,11 @@ struct NodeOutcome {
 // slot with a choice, searches the rest in free order (PartSearch) and sorts what it finds into the
 // plain order. When the check asks for a split, or `splitNow` is set, the node is cut instead at
 // that slot into one node per value that propagation keeps; the values it rules out are decided by
-// that alone. When the check asks for a share, the node is cut by its search's first branch instead: one share per stem or value left, each searched whole in
-// free order, so that the plain order costs it nothing. A search given up keeps what it finished:
-// the parts under the values of its first branch that it searched to their end are decided, and
-// the children or shares leave those values out.
+// that alone. When the check asks for a share, the node is cut by its search's first branch
+// instead: one share per stem or value left, each searched whole in free order, so that the plain
+// order costs it nothing. A search given up keeps what it finished: the parts under the values of
+// its first branch that it searched to their end are decided, and the children or shares leave
+// those values out.
 class NodeWork {
 public:
     NodeWork(const FastModel& model, const PlainCount& plain) : model_(model), plain_(plain), part_(model) {}

@@ -33,7 +33,8 @@ struct FoundCombination {
 // Each node is waiting, being worked on, or done with its combinations found; a node that is split
 // or shared out gives way to its children or shares. Since a node's count is the plain count at
 // its entry, and every combination it holds comes after it, the map's order is the plain order of
-// the entries, and everything before the first node is decided. Not thread-safe: the caller holds one lock around every call.
+// the entries, and everything before the first node is decided. Not thread-safe: the caller holds
+// one lock around every call.
 class SearchFrontier {
 public:
     SearchFrontier(PlainNode root, StepTally total) : total_(std::move(total)) { add(std::move(root)); }

@@ -2,6 +2,7 @@
 // found in whatever order prunes best.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -148,8 +149,8 @@ private:
             long long size = values.size();
             if (size < 2) continue;
             // A variable split by stems has as many branches as stems, each worth about three
-            // values' work.
-            if (const int stems = StemsIn(values); stems > 1) size = 3 * stems;
+            // values' work, unless it has fewer values.
+            if (const int stems = StemsIn(values); stems > 1) size = std::min<long long>(size, 3 * stems);
             const long long spread = model_.termSpread(d, g);
             if (best < 0 || size * (1 + bestSpread) < bestSize * (1 + spread)) {
                 best = g;

@@ -55,6 +55,7 @@ public:
     // Runs to the end or to a stop; false when stopped.
     bool run(int jobs) {
         state_.StepCount = StepTally(1);  // the first call, before the stop flag is first read
+        lastMove_ = host_.clockSeconds();
         if (stopAsked()) return false;
         PlainNode root{StepTally(1), 0, {}};
         if (!model_.initialise(root.domains)) return true;
@@ -93,6 +94,7 @@ private:
         auto check = [&](std::uint64_t assignments) {
             if (assignments >= limit) return PartVerdict::Split;
             const double now = host_.clockSeconds();
+            if (!root && now - lastMove_ >= split_.stallSeconds) return PartVerdict::Split;
             if (root) {
                 if (!trialEnd) trialEnd = now + split_.rootTrialSeconds;
                 if (now >= *trialEnd) return PartVerdict::Split;
@@ -103,7 +105,12 @@ private:
         NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
         if (outcome.verdict == PartVerdict::Stop) return false;
         Record(frontier, taken, std::move(outcome));
-        return handOn(frontier.takeDecided()) && keepHostGoing(frontier.decided());
+        if (!handOn(frontier.takeDecided())) return false;
+        if (lastDecided_ < frontier.decided()) {
+            lastDecided_ = frontier.decided();
+            lastMove_ = host_.clockSeconds();
+        }
+        return keepHostGoing(frontier.decided());
     }
 
     // What the worker threads share; every member but the atomics under `mutex`.
@@ -119,6 +126,7 @@ private:
         // The node that holds the count back, read by the workers without the lock.
         std::atomic<std::uint64_t> front{0};
         std::atomic<bool> sharing{false};  // whether nodes are shared out for idle threads
+        std::atomic<bool> stalled{false};  // whether the count has not moved for stallSeconds
         void frontMoved() { front.store(frontier.frontSerial(), std::memory_order_relaxed); }
     };
 
@@ -138,7 +146,8 @@ private:
             // Only the node in front holds the count back; the others go on until a thread waits.
             auto check = [&](std::uint64_t assignments) {
                 if (stop.stop_requested()) return PartVerdict::Stop;
-                if (assignments >= limit && shared.front.load(std::memory_order_relaxed) == taken.serial)
+                if ((assignments >= limit || shared.stalled.load(std::memory_order_relaxed)) &&
+                    shared.front.load(std::memory_order_relaxed) == taken.serial)
                     return PartVerdict::Split;
                 if (shared.idle.load(std::memory_order_relaxed) == 0) return PartVerdict::Continue;
                 if (shared.sharing.load(std::memory_order_relaxed)) {
@@ -186,8 +195,11 @@ private:
             threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
         const auto wake = std::chrono::duration<double>(EventIntervalSeconds / 4);
         const double shareFrom = host_.clockSeconds() + split_.shareAfterSeconds;
+        StepTally lastReached;
+        double lastMove = host_.clockSeconds();
         for (;;) {
-            if (!shared.sharing.load(std::memory_order_relaxed) && host_.clockSeconds() >= shareFrom)
+            const double now = host_.clockSeconds();
+            if (!shared.sharing.load(std::memory_order_relaxed) && now >= shareFrom)
                 shared.sharing.store(true, std::memory_order_relaxed);
             std::vector<FoundCombination> decided;
             StepTally reached;
@@ -202,6 +214,11 @@ private:
                 reached = shared.frontier.decided();
                 finished = shared.frontier.finished();
             }
+            if (lastReached < reached) {
+                lastReached = reached;
+                lastMove = now;
+            }
+            shared.stalled.store(now - lastMove >= split_.stallSeconds, std::memory_order_relaxed);
             if (!handOn(std::move(decided))) return false;
             if (finished) return true;
             if (!keepHostGoing(reached)) return false;
@@ -252,6 +269,9 @@ private:
     const FastModel model_;
     const PlainCount plain_;
     double lastEvents_ = 0;
+    // When the decided count last moved, on the calling thread alone.
+    double lastMove_ = 0;
+    StepTally lastDecided_;
 };
 
 }  // namespace
@@ -260,11 +280,11 @@ int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_c
 
 SplitPolicy SplitPolicy::ForJobs(int jobs) {
     SplitPolicy policy;
+    policy.splitAfter = std::numeric_limits<std::uint64_t>::max();
+    policy.stallSeconds = 0.2;
     if (jobs <= 1) {
         policy.rootTrial = std::numeric_limits<std::uint64_t>::max();
         policy.rootTrialSeconds = 0.3;
-    } else {
-        policy.splitAfter = 1u << 15;
     }
     return policy;
 }

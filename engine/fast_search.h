@@ -26,7 +26,7 @@ struct SplitPolicy {
     int splitAtOnceLevels = 1;
     // Other nodes are split after this many assignments (about a quarter of a second on one core;
     // 0: at once), so that the count does not stall; on many threads, only the node in front,
-    // which holds the count back. ForJobs halves it for many threads, where each runs slower.
+    // which holds the count back.
     std::uint64_t splitAfter = 1u << 16;
     // While some thread has nothing to do (and sharing has not begun), nodes are split after this
     // many. Sooner starves no thread but throws away more: at 256 the hardest templates ran a
@@ -41,12 +41,20 @@ struct SplitPolicy {
     // up to half the time and half the work.
     double shareAfterSeconds = 0.1;
     std::uint64_t shareForIdleAfter = 1u << 11;
+    // Such a node is also split once the count has not moved for this long (by the host's clock).
+    double stallSeconds = std::numeric_limits<double>::infinity();
 
     // What a run on `jobs` threads takes unless told otherwise. Alone, no thread waits for the
     // root's parts, so the root is tried for three tenths of a second: the whole template searched
     // in free order mostly prunes better than cut at its first slot (measured on one core: the
     // templates with letters asked for twice take a sixth less time, the slowest of them half, the
-    // others are within a tenth), and what the trial finished is kept when it is cut.
+    // others are within a tenth), and what the trial finished is kept when it is cut. On one
+    // thread or many, nodes are then split only when the count has stalled for 0.2 s: a node
+    // that ends within that is not cut at all. Measured against splitting after 2^16 assignments
+    // (on 15 cores, the node in front after 2^15): on one core a third less time on the 28-blank
+    // template, 45 % less on the 32-blank one, the same on the 24-blank one, and up to a third
+    // less on templates that the trial cuts on a slower machine; on 15 cores a sixth to 30 % less
+    // on the 24- to 32-blank templates.
     static SplitPolicy ForJobs(int jobs);
 };
 

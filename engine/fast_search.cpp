@@ -94,7 +94,7 @@ private:
         auto check = [&](std::uint64_t assignments) {
             if (assignments >= limit) return PartVerdict::Split;
             const double now = host_.clockSeconds();
-            if (!root && now - lastMove_ >= split_.stallSeconds) return PartVerdict::Split;
+            if (!root && stalledAt(frontier.decided(), now)) return PartVerdict::Split;
             if (root) {
                 if (!trialEnd) trialEnd = now + split_.rootTrialSeconds;
                 if (now >= *trialEnd) return PartVerdict::Split;
@@ -105,12 +105,7 @@ private:
         NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
         if (outcome.verdict == PartVerdict::Stop) return false;
         Record(frontier, taken, std::move(outcome));
-        if (!handOn(frontier.takeDecided())) return false;
-        if (lastDecided_ < frontier.decided()) {
-            lastDecided_ = frontier.decided();
-            lastMove_ = host_.clockSeconds();
-        }
-        return keepHostGoing(frontier.decided());
+        return handOn(frontier.takeDecided()) && keepHostGoing(frontier.decided());
     }
 
     // What the worker threads share; every member but the atomics under `mutex`.
@@ -195,8 +190,6 @@ private:
             threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
         const auto wake = std::chrono::duration<double>(EventIntervalSeconds / 4);
         const double shareFrom = host_.clockSeconds() + split_.shareAfterSeconds;
-        StepTally lastReached;
-        double lastMove = host_.clockSeconds();
         for (;;) {
             const double now = host_.clockSeconds();
             if (!shared.sharing.load(std::memory_order_relaxed) && now >= shareFrom)
@@ -214,11 +207,7 @@ private:
                 reached = shared.frontier.decided();
                 finished = shared.frontier.finished();
             }
-            if (lastReached < reached) {
-                lastReached = reached;
-                lastMove = now;
-            }
-            shared.stalled.store(now - lastMove >= split_.stallSeconds, std::memory_order_relaxed);
+            shared.stalled.store(stalledAt(reached, now), std::memory_order_relaxed);
             if (!handOn(std::move(decided))) return false;
             if (finished) return true;
             if (!keepHostGoing(reached)) return false;
@@ -249,6 +238,15 @@ private:
         return EvaluateCombination(letters, state_.LetterLimit);
     }
 
+    // Whether the decided count has stood still for split_.stallSeconds up to `now`.
+    bool stalledAt(const StepTally& decided, double now) {
+        if (lastDecided_ < decided) {
+            lastDecided_ = decided;
+            lastMove_ = now;
+        }
+        return now - lastMove_ >= split_.stallSeconds;
+    }
+
     // Once an event interval has passed: the count decided so far, then the host's events. False
     // when a stop was asked for.
     bool keepHostGoing(const StepTally& decided) { return keepHostGoing(decided, host_.clockSeconds()); }
@@ -269,7 +267,7 @@ private:
     const FastModel model_;
     const PlainCount plain_;
     double lastEvents_ = 0;
-    // When the decided count last moved, on the calling thread alone.
+    // When the decided count last moved, as the calling thread saw it.
     double lastMove_ = 0;
     StepTally lastDecided_;
 };

@@ -52,8 +52,7 @@ bool NodeWork::keepFinished(PlainNode& node, std::vector<Candidate>& candidates,
     candidates.resize(first.found);
     found = inPlainOrder(node, candidates);
     ValueSet& values = node.domains.values[static_cast<size_t>(first.variable)];
-    values.bits[0] &= ~first.done.bits[0];
-    values.bits[1] &= ~first.done.bits[1];
+    values.remove(first.done);
     return model_.restrict(node.domains, first.variable);
 }
 
@@ -77,22 +76,12 @@ std::vector<PlainNode> NodeWork::share(const PlainNode& node) const {
 
 // One share per stem of `values` for variable g, or per value when they share one.
 std::vector<PlainNode> NodeWork::sharesOf(const PlainNode& node, int g, const ValueSet& values) const {
-    std::vector<ValueSet> parts;
-    if (StemsIn(values) > 1) {
-        for (const ValueSet& stem : Stems) {
-            ValueSet part = values;
-            part.intersect(stem);
-            if (!part.empty()) parts.push_back(part);
-        }
-    } else {
-        values.forEach([&](int v) { parts.push_back(ValueSet::Single(v)); });
-    }
     std::vector<PlainNode> shares;
-    for (const ValueSet& part : parts) {
+    ForEachStemOrValue(values, [&](const ValueSet& part) {
         PlainNode child{node.at, node.k, node.domains, node.splits + 1};
         child.domains.values[static_cast<size_t>(g)] = part;
         if (model_.restrict(child.domains, g)) shares.push_back(std::move(child));
-    }
+    });
     return shares;
 }
 
@@ -103,9 +92,7 @@ std::vector<PlainNode> NodeWork::giveAway() {
     if (rest.empty()) return {};
     // The search copies the node's domains for each branch and sets the branch's own values, so
     // the values given away can leave them at once; a later cut then leaves them out too.
-    ValueSet& kept = running_->domains.values[static_cast<size_t>(g)];
-    kept.bits[0] &= ~rest.bits[0];
-    kept.bits[1] &= ~rest.bits[1];
+    running_->domains.values[static_cast<size_t>(g)].remove(rest);
     return sharesOf(*running_, g, rest);
 }
 

@@ -36,8 +36,22 @@ inline constexpr std::array<ValueSet, StemCount> Stems = [] {
 }();
 inline int StemsIn(const ValueSet& values) {
     int n = 0;
-    for (const ValueSet& stem : Stems) n += (stem.bits[0] & values.bits[0]) != 0 || (stem.bits[1] & values.bits[1]) != 0;
+    for (const ValueSet& stem : Stems) n += stem.meets(values);
     return n;
+}
+// Calls f with the values of each stem in turn, lowest first, or with each value when they all
+// share one.
+template <class F>
+void ForEachStemOrValue(const ValueSet& values, F&& f) {
+    if (StemsIn(values) > 1) {
+        for (const ValueSet& stem : Stems) {
+            ValueSet part = values;
+            part.intersect(stem);
+            if (!part.empty()) f(part);
+        }
+    } else {
+        values.forEach([&](int v) { f(ValueSet::Single(v)); });
+    }
 }
 
 // Depth first over the variables, the one with the fewest values for the spread of its terms
@@ -79,10 +93,9 @@ public:
     // (another part is to search them). Empty before the first branch is known.
     ValueSet giveAwayTheRest() {
         ValueSet rest = first_.values;
-        for (size_t w = 0; w < rest.bits.size(); ++w) {
-            rest.bits[w] &= ~(first_.started.bits[w] | first_.givenAway.bits[w]);
-            first_.givenAway.bits[w] |= rest.bits[w];
-        }
+        rest.remove(first_.started);
+        rest.remove(first_.givenAway);
+        first_.givenAway.unite(rest);
         return rest;
     }
 
@@ -104,15 +117,13 @@ private:
             first_.variable = best;
             first_.values = values;
         }
-        const bool byStem = StemsIn(values) > 1;
         PartVerdict verdict = PartVerdict::Continue;
         // One branch per stem, or per value once the variable's values share one.
         const auto branch = [&](const ValueSet& part) {
             if (verdict != PartVerdict::Continue) return;
             if (depth == 0) {
-                if ((part.bits[0] & first_.givenAway.bits[0]) | (part.bits[1] & first_.givenAway.bits[1])) return;
-                first_.started.bits[0] |= part.bits[0];
-                first_.started.bits[1] |= part.bits[1];
+                if (part.meets(first_.givenAway)) return;
+                first_.started.unite(part);
             }
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
@@ -120,20 +131,11 @@ private:
             child.values[static_cast<size_t>(best)] = part;
             if (model_.restrict(child, best)) verdict = solve(child, depth + 1, check, found);
             if (depth == 0 && verdict == PartVerdict::Continue) {
-                first_.done.bits[0] |= part.bits[0];
-                first_.done.bits[1] |= part.bits[1];
+                first_.done.unite(part);
                 first_.found = found.size();
             }
         };
-        if (byStem) {
-            for (const ValueSet& stem : Stems) {
-                ValueSet part = values;
-                part.intersect(stem);
-                if (!part.empty()) branch(part);
-            }
-        } else {
-            values.forEach([&](int v) { branch(ValueSet::Single(v)); });
-        }
+        ForEachStemOrValue(values, branch);
         return verdict;
     }
 

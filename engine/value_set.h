@@ -35,6 +35,15 @@ struct ValueSet {
         bits[0] &= o.bits[0];
         bits[1] &= o.bits[1];
     }
+    constexpr void unite(const ValueSet& o) {
+        bits[0] |= o.bits[0];
+        bits[1] |= o.bits[1];
+    }
+    constexpr void remove(const ValueSet& o) {
+        bits[0] &= ~o.bits[0];
+        bits[1] &= ~o.bits[1];
+    }
+    constexpr bool meets(const ValueSet& o) const { return ((bits[0] & o.bits[0]) | (bits[1] & o.bits[1])) != 0; }
     bool operator==(const ValueSet&) const = default;
 
     template <class F>

@@ -64,6 +64,8 @@ public:
     // Propagates after the caller narrowed d.values[g] in domains that propagation had settled;
     // false when no true combination is left.
     bool restrict(Domains& d, int g) const;
+    // The same, after also narrowing every variable to its values in `box` (one set per variable).
+    bool restrict(Domains& d, int g, const std::vector<ValueSet>& box) const;
     // How far variable g's values still spread the counts: the sum over the lanes of the equations
     // and the identities of the gap between its smallest and largest term. 0 for a variable fixed
     // from the start.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -61,10 +63,10 @@ public:
         if (!model_.initialise(root.domains)) return true;
         SearchFrontier frontier(std::move(root), plain_.total());
         // Most templates end within the root's trial: threads only for those that do not.
-        NodeWork work(model_, plain_);
-        if (!workOnce(frontier, work)) return false;
+        alone_ = jobs <= 1;
+        if (!workOnce(frontier)) return false;
         if (frontier.finished()) return true;
-        return jobs <= 1 ? runAlone(frontier, work) : runTogether(frontier, std::min(jobs, MostThreads));
+        return jobs <= 1 ? runAlone(frontier) : runTogether(frontier, std::min(jobs, MostThreads));
     }
 
 private:
@@ -76,36 +78,80 @@ private:
         return budget(node) == 0 || (node.splits > 0 && node.splits < split_.splitAtOnceLevels);
     }
 
-    bool runAlone(SearchFrontier& frontier, NodeWork& work) {
+    bool runAlone(SearchFrontier& frontier) {
         while (frontier.waiting())
-            if (!workOnce(frontier, work)) return false;
+            if (!workOnce(frontier)) return false;
         return true;
     }
 
-    // The earliest waiting node, on the calling thread; false on a stop.
-    bool workOnce(SearchFrontier& frontier, NodeWork& work) {
+    // The earliest waiting node, on the calling thread; false on a stop. `level`: how many
+    // searches on this thread wait for it (see giveUpFrontAlone).
+    bool workOnce(SearchFrontier& frontier, size_t level = 0) {
         std::optional<PlainNode> node = frontier.take();
         const SearchFrontier::Key taken = SearchFrontier::KeyOf(*node);
-        const std::uint64_t limit = budget(*node);
+        return workAlone(frontier, std::move(*node), taken, level);
+    }
+
+    bool workAlone(SearchFrontier& frontier, PlainNode node, SearchFrontier::Key taken, size_t level) {
+        NodeWork& work = workerAt(aloneWorks_, level);
+        const std::uint64_t limit = budget(node);
         // The root's trial ends by the clock too, counted from its first check (one reading per
         // check, as the event pauses are kept by).
-        const bool root = node->splits == 0;
+        bool trial = node.splits == 0;
         std::optional<double> trialEnd;
+        std::uint64_t cutAt = 0;
+        // On many threads the root's trial ends in a split, which gives them their work.
+        const bool giveUp = split_.giveUpFront && (alone_ || node.splits > 0);
         auto check = [&](std::uint64_t assignments) {
-            if (assignments >= limit) return PartVerdict::Split;
+            if (!giveUp && assignments >= limit) return PartVerdict::Split;
             const double now = host_.clockSeconds();
-            if (!root && stalledAt(frontier.decided(), now)) return PartVerdict::Split;
-            if (root) {
+            bool due = assignments - cutAt >= limit;
+            if (trial) {
                 if (!trialEnd) trialEnd = now + split_.rootTrialSeconds;
-                if (now >= *trialEnd) return PartVerdict::Split;
+                due |= now >= *trialEnd;
+            } else {
+                due |= stalledAt(frontier.decided(), now);
+            }
+            if (due) {
+                if (!giveUp) return PartVerdict::Split;
+                trial = false;
+                cutAt = assignments;
+                if (!giveUpFrontAlone(frontier, work, taken, level, now)) return PartVerdict::Stop;
             }
             return keepHostGoing(frontier.decided(), now) ? PartVerdict::Continue : PartVerdict::Stop;
         };
-        const bool splitNow = splitAtOnce(*node);
-        NodeOutcome outcome = work.process(std::move(*node), splitNow, check);
+        const bool splitNow = splitAtOnce(node);
+        NodeOutcome outcome = work.process(std::move(node), splitNow, check);
         if (outcome.verdict == PartVerdict::Stop) return false;
         Record(frontier, taken, std::move(outcome));
         return handOn(frontier.takeDecided()) && keepHostGoing(frontier.decided());
+    }
+
+    // The node being searched as `taken` on the calling thread gives up its first part in the
+    // plain order, which is searched at once, nested, so that the count moves past it; the node
+    // then goes on where it was. False on a stop.
+    bool giveUpFrontAlone(SearchFrontier& frontier, NodeWork& work, SearchFrontier::Key& taken, size_t level,
+                          double now) {
+        std::optional<NodeWork::FrontPart> part = work.giveUpFront();
+        if (!part) return true;
+        const std::optional<SearchFrontier::Key> front = frontier.giveUpFront(taken, part->rest, part->front);
+        cutMade(now);
+        if (front && !workAlone(frontier, std::move(*part->front), *front, level + 1)) return false;
+        // The nodes it was split into, if it was.
+        while (frontier.frontSerial() != taken.serial && frontier.waiting())
+            if (!workOnce(frontier, level + 1)) return false;
+        return true;
+    }
+
+    // A part given up has half as long as its node had to move the count before it is cut in its
+    // turn.
+    void cutMade(double now) {
+        if (std::isfinite(split_.stallSeconds)) lastMove_ = std::max(lastMove_, now - split_.stallSeconds / 2);
+    }
+
+    NodeWork& workerAt(std::vector<std::unique_ptr<NodeWork>>& works, size_t level) const {
+        while (works.size() <= level) works.push_back(std::make_unique<NodeWork>(model_, plain_));
+        return *works[level];
     }
 
     // What the worker threads share; every member but the atomics under `mutex`.
@@ -121,12 +167,17 @@ private:
         // The node that holds the count back, read by the workers without the lock.
         std::atomic<std::uint64_t> front{0};
         std::atomic<bool> sharing{false};  // whether nodes are shared out for idle threads
-        std::atomic<bool> stalled{false};  // whether the count has not moved for stallSeconds
+        // Cuts made for the count, and whether it has not moved for stallSeconds since the last
+        // one the calling thread saw: 1 + that cut's number, or 0. A part given up in front is
+        // cut in its turn only once the calling thread finds the count stalled again.
+        std::atomic<std::uint64_t> cuts{0};
+        std::atomic<std::uint64_t> stalledAfter{0};
+        bool stalledSinceCut(std::memory_order order) const { return stalledAfter.load(order) == cuts.load(order) + 1; }
         void frontMoved() { front.store(frontier.frontSerial(), std::memory_order_relaxed); }
     };
 
     void work(Shared& shared, std::stop_token stop) {
-        NodeWork work(model_, plain_);
+        std::vector<std::unique_ptr<NodeWork>> works;  // one per search waiting on the one nested in it
         std::unique_lock lock(shared.mutex);
         for (;;) {
             shared.idle.fetch_add(1);
@@ -136,49 +187,86 @@ private:
             PlainNode node = *shared.frontier.take();
             const SearchFrontier::Key taken = SearchFrontier::KeyOf(node);
             lock.unlock();
-            const std::uint64_t limit = budget(node);
-            std::uint64_t sharedAt = 0;
-            // Only the node in front holds the count back; the others go on until a thread waits.
-            auto check = [&](std::uint64_t assignments) {
-                if (stop.stop_requested()) return PartVerdict::Stop;
-                if ((assignments >= limit || shared.stalled.load(std::memory_order_relaxed)) &&
-                    shared.front.load(std::memory_order_relaxed) == taken.serial)
-                    return PartVerdict::Split;
-                if (shared.idle.load(std::memory_order_relaxed) == 0) return PartVerdict::Continue;
-                if (shared.sharing.load(std::memory_order_relaxed)) {
-                    if (assignments - sharedAt < split_.shareForIdleAfter) return PartVerdict::Continue;
-                    // What the search has not begun goes first; only a search in its last part is
-                    // given up to be shared out.
-                    std::vector<PlainNode> shares = work.giveAway();
-                    if (shares.empty()) return PartVerdict::Share;
-                    sharedAt = assignments;
-                    std::lock_guard hold(shared.mutex);
-                    shared.frontier.addShares(std::move(shares));
-                    shared.workChanged.notify_all();
-                    return PartVerdict::Continue;
-                }
-                if (assignments >= split_.splitForIdleAfter) return PartVerdict::Split;
-                return PartVerdict::Continue;
-            };
-            NodeOutcome outcome;
-            try {
-                const bool splitNow = splitAtOnce(node);
-                outcome = work.process(std::move(node), splitNow, check);
-            } catch (...) {
-                lock.lock();
-                shared.failure = std::current_exception();
-                shared.moved = true;
-                shared.decidedMoved.notify_all();
-                return;
-            }
+            const bool done = workTogether(shared, stop, works, std::move(node), taken, 0);
             lock.lock();
-            if (outcome.verdict == PartVerdict::Stop) return;
-            Record(shared.frontier, taken, std::move(outcome));
-            shared.frontMoved();
+            if (!done) return;
+        }
+    }
+
+    // Searches `node`, taken as `taken`, on a worker thread, and records what it became; false when
+    // the run ends. Called without the lock.
+    bool workTogether(Shared& shared, std::stop_token& stop, std::vector<std::unique_ptr<NodeWork>>& works,
+                      PlainNode node, SearchFrontier::Key taken, size_t level) {
+        NodeWork& work = workerAt(works, level);
+        const std::uint64_t limit = budget(node);
+        std::uint64_t sharedAt = 0, cutAt = 0;
+        bool ended = false;  // by a stop or a failure, in a part searched within this one
+        // Only the node in front holds the count back; the others go on until a thread waits.
+        auto check = [&](std::uint64_t assignments) {
+            if (stop.stop_requested()) return PartVerdict::Stop;
+            if (shared.front.load(std::memory_order_relaxed) == taken.serial &&
+                (assignments - cutAt >= limit || shared.stalledSinceCut(std::memory_order_relaxed))) {
+                if (!split_.giveUpFront) return PartVerdict::Split;
+                cutAt = assignments;
+                if (!giveUpFrontTogether(shared, stop, works, work, taken, level)) {
+                    ended = true;
+                    return PartVerdict::Stop;
+                }
+                return PartVerdict::Continue;
+            }
+            if (shared.idle.load(std::memory_order_relaxed) == 0) return PartVerdict::Continue;
+            if (shared.sharing.load(std::memory_order_relaxed)) {
+                if (assignments - sharedAt < split_.shareForIdleAfter) return PartVerdict::Continue;
+                // What the search has not begun goes first; only a search in its last part is
+                // given up to be shared out.
+                std::vector<PlainNode> shares = work.giveAway();
+                if (shares.empty()) return PartVerdict::Share;
+                sharedAt = assignments;
+                std::lock_guard hold(shared.mutex);
+                shared.frontier.addShares(std::move(shares));
+                shared.workChanged.notify_all();
+                return PartVerdict::Continue;
+            }
+            if (assignments >= split_.splitForIdleAfter) return PartVerdict::Split;
+            return PartVerdict::Continue;
+        };
+        NodeOutcome outcome;
+        try {
+            const bool splitNow = splitAtOnce(node);
+            outcome = work.process(std::move(node), splitNow, check);
+        } catch (...) {
+            std::lock_guard hold(shared.mutex);
+            shared.failure = std::current_exception();
             shared.moved = true;
-            shared.workChanged.notify_all();
+            shared.decidedMoved.notify_all();
+            return false;
+        }
+        if (ended || outcome.verdict == PartVerdict::Stop) return false;
+        std::lock_guard hold(shared.mutex);
+        Record(shared.frontier, taken, std::move(outcome));
+        shared.frontMoved();
+        shared.moved = true;
+        shared.workChanged.notify_all();
+        shared.decidedMoved.notify_all();
+        return true;
+    }
+
+    // As giveUpFrontAlone, on a worker thread: the part is searched on it, nested. False when the
+    // run ends.
+    bool giveUpFrontTogether(Shared& shared, std::stop_token& stop, std::vector<std::unique_ptr<NodeWork>>& works,
+                             NodeWork& work, SearchFrontier::Key& taken, size_t level) {
+        std::optional<NodeWork::FrontPart> part = work.giveUpFront();
+        if (!part) return true;
+        std::optional<SearchFrontier::Key> front;
+        {
+            std::lock_guard hold(shared.mutex);
+            front = shared.frontier.giveUpFront(taken, part->rest, part->front);
+            shared.frontMoved();
+            shared.cuts.fetch_add(1, std::memory_order_relaxed);
+            shared.moved = true;
             shared.decidedMoved.notify_all();
         }
+        return !front || workTogether(shared, stop, works, std::move(*part->front), *front, level + 1);
     }
 
     // The calling thread hands on what the workers decide and keeps the host's events going.
@@ -190,6 +278,7 @@ private:
             threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
         const auto wake = std::chrono::duration<double>(EventIntervalSeconds / 4);
         const double shareFrom = host_.clockSeconds() + split_.shareAfterSeconds;
+        std::uint64_t cutsSeen = 0;
         for (;;) {
             const double now = host_.clockSeconds();
             if (!shared.sharing.load(std::memory_order_relaxed) && now >= shareFrom)
@@ -207,7 +296,12 @@ private:
                 reached = shared.frontier.decided();
                 finished = shared.frontier.finished();
             }
-            shared.stalled.store(stalledAt(reached, now), std::memory_order_relaxed);
+            const std::uint64_t cuts = shared.cuts.load(std::memory_order_relaxed);
+            if (cuts != cutsSeen) {
+                cutsSeen = cuts;
+                cutMade(now);
+            }
+            shared.stalledAfter.store(stalledAt(reached, now) ? cuts + 1 : 0, std::memory_order_relaxed);
             if (!handOn(std::move(decided))) return false;
             if (finished) return true;
             if (!keepHostGoing(reached)) return false;
@@ -266,6 +360,9 @@ private:
     const SplitPolicy split_;
     const FastModel model_;
     const PlainCount plain_;
+    // The calling thread's workers, one per search waiting on the one nested in it.
+    std::vector<std::unique_ptr<NodeWork>> aloneWorks_;
+    bool alone_ = true;  // whether the run is on the calling thread alone
     double lastEvents_ = 0;
     // When the decided count last moved, as the calling thread saw it.
     double lastMove_ = 0;
@@ -280,6 +377,7 @@ SplitPolicy SplitPolicy::ForJobs(int jobs) {
     SplitPolicy policy;
     policy.splitAfter = std::numeric_limits<std::uint64_t>::max();
     policy.stallSeconds = 0.2;
+    policy.giveUpFront = true;
     if (jobs <= 1) {
         policy.rootTrial = std::numeric_limits<std::uint64_t>::max();
         policy.rootTrialSeconds = 0.3;

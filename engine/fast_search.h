@@ -11,10 +11,12 @@
 namespace quorvel {
 
 // When the fast search cuts a node of the plain enumeration's tree: split in the plain order, into
-// nodes for the values of its slot, or shared out in its own order, into shares that each hold
-// some of its combinations. Cutting costs work: a node given up throws away the part of its search
-// it was in (it keeps the parts it finished), and the plain order prunes worse than the free order.
-// A split buys a count that moves (it moves as nodes finish); a share buys work for idle threads.
+// nodes for the values of its slot; shared out in its own order, into shares that each hold some
+// of its combinations; or made to give up its first part in the plain order, which is searched at
+// once while the node waits. Splitting and sharing cost work: a node given up throws away the part
+// of its search it was in (it keeps the parts it finished), and the plain order prunes worse than
+// the free order. A node that gives up its first part throws nothing away. A split or a part given
+// up buys a count that moves (it moves as nodes finish); a share buys work for idle threads.
 struct SplitPolicy {
     // The root is tried for this many assignments (0: split at once), or until this much of the
     // host's clock has passed; most templates end within it. The count moves only after it.
@@ -43,18 +45,22 @@ struct SplitPolicy {
     std::uint64_t shareForIdleAfter = 1u << 11;
     // Such a node is also split once the count has not moved for this long (by the host's clock).
     double stallSeconds = std::numeric_limits<double>::infinity();
+    // Whether a node cut for the count (by its budget, by the stall, or alone by the root's
+    // trial) gives up only its first part in the plain order, under the lowest value of its first
+    // slot with a choice, instead of being split. That part is searched at once on the node's
+    // thread, and has half the stall to move the count before it is cut in its turn; the node
+    // then goes on in its own order.
+    bool giveUpFront = false;
 
     // What a run on `jobs` threads takes unless told otherwise. Alone, no thread waits for the
-    // root's parts, so the root is tried for three tenths of a second: the whole template searched
-    // in free order mostly prunes better than cut at its first slot (measured on one core: the
-    // templates with letters asked for twice take a sixth less time, the slowest of them half, the
-    // others are within a tenth), and what the trial finished is kept when it is cut. On one
-    // thread or many, nodes are then split only when the count has stalled for 0.2 s: a node
-    // that ends within that is not cut at all. Measured against splitting after 2^16 assignments
-    // (on 15 cores, the node in front after 2^15): on one core a third less time on the 28-blank
-    // template, 45 % less on the 32-blank one, the same on the 24-blank one, and up to a third
-    // less on templates that the trial cuts on a slower machine; on 15 cores a sixth to 30 % less
-    // on the 24- to 32-blank templates.
+    // root's parts, so the root is tried for three tenths of a second before the count is first
+    // moved. On one thread or many, the node in front is then cut only when the count has stalled
+    // for 0.2 s (a node that ends within that is not cut at all), and it gives up its first part
+    // rather than being split. Alone, the whole template is then searched in its own order, as
+    // if it were never cut: measured on one core, the 24- and 28-blank templates with letters
+    // asked for twice take half the time they took split in the plain order, and the 32-blank one
+    // a quarter to a third. On 15 cores, where the root's split shares the work out, it makes no
+    // clear difference.
     static SplitPolicy ForJobs(int jobs);
 };
 

@@ -96,4 +96,26 @@ std::vector<PlainNode> NodeWork::giveAway() {
     return sharesOf(*running_, g, rest);
 }
 
+std::optional<NodeWork::FrontPart> NodeWork::giveUpFront() {
+    if (running_ == nullptr) return std::nullopt;
+    PlainNode& node = *running_;
+    FastModel::Domains& box = node.domains;
+    if (std::any_of(box.values.begin(), box.values.end(), [](const ValueSet& s) { return s.empty(); }))
+        return std::nullopt;  // nothing is left to it
+    // The slots that earlier parts given up have fixed: every combination the node still holds,
+    // and so every one its search keeps, has their values, and the node is now the call below them.
+    settle(node);
+    if (node.k == plain_.slots()) return std::nullopt;
+    const int g = model_.variableOfSlot(node.k);
+    ValueSet& values = box.values[static_cast<size_t>(g)];
+    const int v = values.lowest();  // settled: there is a higher one, within the slot's range
+    FrontPart part{PlainNode{plain_.child(node.at, node.k, v), node.k + 1, box, node.splits + 1},
+                   plain_.child(node.at, node.k, v + 1)};
+    if (!model_.assign(part.front->domains, g, v)) part.front.reset();
+    values.remove(ValueSet::Single(v));
+    if (!model_.restrict(box, g)) values = ValueSet{};  // then nothing is left to the node
+    part_.keepWithin(box.values);
+    return part;
+}
+
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 // What a worker of the fast search does with one node of the plain enumeration's tree.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "fast_model.h"
@@ -56,6 +57,17 @@ public:
     // that the search has not begun, which it now leaves to them and goes on with the rest.
     // Nothing is thrown away. Empty when no such value is left.
     std::vector<PlainNode> giveAway();
+
+    // From within a check: the node being searched gives up its first combinations in the plain
+    // order, the part under the lowest value of its first slot with a choice, as a node for the
+    // caller to search at once, so that the count can move past them. It goes on with the rest and throws nothing away but what it had found
+    // in that part. `rest` is the count from which on the node now holds combinations; `front` is
+    // empty when propagation rules that part out. None when no slot of the node has a choice left.
+    struct FrontPart {
+        std::optional<PlainNode> front;
+        StepTally rest;
+    };
+    std::optional<FrontPart> giveUpFront();
 
     // A node's value for slot k; meaningful once the node's variable for k is settled.
     int slotValue(const Candidate& values, int k) const {

@@ -64,7 +64,9 @@ void ForEachStemOrValue(const ValueSet& values, F&& f) {
 class PartSearch {
 public:
     explicit PartSearch(const FastModel& model)
-        : model_(model), stack_(2 * static_cast<size_t>(model.variableCount()) + 1) {}
+        : model_(model),
+          stack_(2 * static_cast<size_t>(model.variableCount()) + 1),
+          boxSeen_(stack_.size(), 0) {}
 
     // `widestFirst`: the first branch is on the variable with the most values. Measured on the
     // whole template's root, where the widest counts are the E's and the vowels: a third less work
@@ -75,7 +77,11 @@ public:
                     bool widestFirst = false) {
         assignments_ = 0;
         first_ = FirstBranch{};
-        return solve(d, 0, check, found, widestFirst);
+        box_ = nullptr;
+        found_ = &found;
+        const PartVerdict verdict = solve(d, 0, check, found, widestFirst);
+        found_ = nullptr;
+        return verdict;
     }
 
     // What the last run's first branch decided before the run ended: the variable it branched on
@@ -97,6 +103,25 @@ public:
         rest.remove(first_.givenAway);
         first_.givenAway.unite(rest);
         return rest;
+    }
+
+    // From within a check: the run leaves out from now on every combination outside `box` (a
+    // narrowing of the domains it was given, one set of values per variable, which must outlive
+    // the run), and drops those it found there: another part is to search them. What it found
+    // within the box, and what it has yet to search there, it keeps.
+    void keepWithin(const std::vector<ValueSet>& box) {
+        box_ = &box;
+        ++boxVersion_;
+        const auto outside = [&box](const Candidate& c) {
+            for (size_t g = 0; g < box.size(); ++g)
+                if (!box[g].contains(c[g])) return true;
+            return false;
+        };
+        std::vector<Candidate>& found = *found_;
+        const auto firstKept = std::count_if(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(first_.found),
+                                             [&](const Candidate& c) { return !outside(c); });
+        found.erase(std::remove_if(found.begin(), found.end(), outside), found.end());
+        first_.found = static_cast<size_t>(firstKept);
     }
 
 private:
@@ -129,7 +154,19 @@ private:
                 return;
             child = d;
             child.values[static_cast<size_t>(best)] = part;
-            if (model_.restrict(child, best)) verdict = solve(child, depth + 1, check, found);
+            // The domains above were settled before the box came, or within it; only the first
+            // need narrowing to it, and their branches once each.
+            bool kept = false;
+            if (box_ == nullptr) {
+                kept = model_.restrict(child, best);
+            } else if (depth > 0 && boxSeen_[depth - 1] == boxVersion_) {
+                child.values[static_cast<size_t>(best)].intersect((*box_)[static_cast<size_t>(best)]);
+                kept = model_.restrict(child, best);
+            } else {
+                kept = model_.restrict(child, best, *box_);
+            }
+            boxSeen_[depth] = boxVersion_;
+            if (kept) verdict = solve(child, depth + 1, check, found);
             if (depth == 0 && verdict == PartVerdict::Continue) {
                 first_.done.unite(part);
                 first_.found = found.size();
@@ -180,6 +217,12 @@ private:
     std::vector<FastModel::Domains> stack_;
     std::uint64_t assignments_ = 0;
     FirstBranch first_;
+    std::vector<Candidate>* found_ = nullptr;  // the running search's
+    // What the search keeps within (none: all it was given), and a version per change of it: the
+    // one each node of the stack was last narrowed to.
+    const std::vector<ValueSet>* box_ = nullptr;
+    std::uint64_t boxVersion_ = 0;
+    std::vector<std::uint64_t> boxSeen_;
 };
 
 }  // namespace quorvel

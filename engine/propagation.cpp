@@ -41,6 +41,18 @@ bool FastModel::restrict(Domains& d, int g) const {
     return row < 0 || propagate(d, RowMask{1} << row);
 }
 
+bool FastModel::restrict(Domains& d, int g, const std::vector<ValueSet>& box) const {
+    RowMask changed = 0;
+    for (size_t h = 0; h < d.values.size(); ++h) {
+        ValueSet& values = d.values[h];
+        const ValueSet before = values;
+        values.intersect(box[h]);
+        if (values.empty()) return false;
+        if (rowOf_[h] >= 0 && (values != before || static_cast<int>(h) == g)) changed |= RowMask{1} << rowOf_[h];
+    }
+    return changed == 0 || propagate(d, changed);
+}
+
 namespace {
 
 // The hot loops, written so that the compiler turns each into byte-vector operations.

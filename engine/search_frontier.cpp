@@ -44,6 +44,20 @@ void SearchFrontier::split(const Key& key, std::vector<PlainNode> children,
     for (FoundCombination& f : decided) addCombination(std::move(f));
 }
 
+std::optional<SearchFrontier::Key> SearchFrontier::giveUpFront(Key& key, const StepTally& rest,
+                                                               std::optional<PlainNode>& front) {
+    auto node = nodes_.extract(key);
+    key = Key{rest, ++serials_};
+    node.key() = key;
+    nodes_.insert(std::move(node));
+    if (!front) return std::nullopt;
+    front->serial = ++serials_;
+    const Key taken = KeyOf(*front);
+    nodes_.emplace(taken, Entry{State::Working, PlainNode{}, {}});
+    ++working_;
+    return taken;
+}
+
 void SearchFrontier::addShares(std::vector<PlainNode> shares) {
     for (PlainNode& share : shares) add(std::move(share));
 }

@@ -56,6 +56,10 @@ public:
     void split(const Key& key, std::vector<PlainNode> children,
                std::vector<FoundCombination> decided = {});
 
+    // The node taken as `key` gives its first combinations to `front` (none: there are none), and
+    // from now on holds only combinations from the count `rest` on; `key` becomes its new key.
+    // The front is taken at once, by the caller: returns its key.
+    std::optional<Key> giveUpFront(Key& key, const StepTally& rest, std::optional<PlainNode>& front);
     // More nodes for a node being worked on, which leaves their combinations to them.
     void addShares(std::vector<PlainNode> shares);
     // The decided combinations at the front, in order, now handed on and forgotten.

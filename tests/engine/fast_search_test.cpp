@@ -484,6 +484,19 @@ TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
                 EXPECT_EQ(cut.finalCount, whole.finalCount);
             }
         }
+        // The node in front hands its first part in the plain order to a nested search instead,
+        // and goes on; the parts do the same in turn, down to single combinations. On three
+        // threads, the others split or share out theirs meanwhile.
+        SCOPED_TRACE("the node in front giving up its first part after " + std::to_string(budget) + " assignments");
+        SplitPolicy front;
+        front.rootTrial = front.splitAfter = front.splitForIdleAfter = front.shareForIdleAfter = budget;
+        front.shareAfterSeconds = budget == 16 ? 0 : std::numeric_limits<double>::infinity();
+        front.giveUpFront = true;
+        for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
+            const Observed cut = RunOn(text, method, -1, {}, {}, 0.001, &front);
+            EXPECT_EQ(cut.solutions, whole.solutions);
+            EXPECT_EQ(cut.finalCount, whole.finalCount);
+        }
     }
 }
 
@@ -502,7 +515,9 @@ TEST(FastSearch, StopsAtSeveralMomentsReportDecidedCounts) {
         SplitPolicy policy = SplitPolicy::ForJobs(method == Method::Fast ? 1 : 3);
         policy.rootTrial = 32;
         policy.rootTrialSeconds = std::numeric_limits<double>::infinity();
-        policy.splitAfter = 256;
+        // Alone, a cut moves the count past one part in the plain order rather than past the
+        // first of many: cut as often as the stops come.
+        policy.splitAfter = method == Method::Fast ? 64 : 256;
         policy.splitForIdleAfter = policy.shareForIdleAfter = 8;
         const Observed whole = RunOn(text, method, -1, {}, {}, ClockStep, &policy);
         ASSERT_EQ(whole.solutions.size(), 2u);

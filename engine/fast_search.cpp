@@ -87,9 +87,8 @@ private:
     // The earliest waiting node, on the calling thread; false on a stop. `level`: how many
     // searches on this thread wait for it (see giveUpFrontAlone).
     bool workOnce(SearchFrontier& frontier, size_t level = 0) {
-        std::optional<PlainNode> node = frontier.take();
-        const SearchFrontier::Key taken = SearchFrontier::KeyOf(*node);
-        return workAlone(frontier, std::move(*node), taken, level);
+        std::optional<SearchFrontier::Taken> taken = frontier.take();
+        return workAlone(frontier, std::move(taken->node), taken->key, level);
     }
 
     bool workAlone(SearchFrontier& frontier, PlainNode node, SearchFrontier::Key taken, size_t level) {
@@ -100,10 +99,13 @@ private:
         bool trial = node.splits == 0;
         std::optional<double> trialEnd;
         std::uint64_t cutAt = 0;
-        // On many threads the root's trial ends in a split, which gives them their work.
-        const bool giveUp = split_.giveUpFront && (alone_ || node.splits > 0);
+        // On many threads the root's trial ends in shares in its own order, one per value of its
+        // first branch, which start them all at once.
+        const bool rootOfMany = !alone_ && node.splits == 0;
+        const bool giveUp = split_.giveUpFront && !rootOfMany;
+        const PartVerdict cut = rootOfMany ? PartVerdict::Share : PartVerdict::Split;
         auto check = [&](std::uint64_t assignments) {
-            if (!giveUp && assignments >= limit) return PartVerdict::Split;
+            if (!giveUp && assignments >= limit) return cut;
             const double now = host_.clockSeconds();
             bool due = assignments - cutAt >= limit;
             if (trial) {
@@ -113,7 +115,7 @@ private:
                 due |= stalledAt(frontier.decided(), now);
             }
             if (due) {
-                if (!giveUp) return PartVerdict::Split;
+                if (!giveUp) return cut;
                 trial = false;
                 cutAt = assignments;
                 if (!giveUpFrontAlone(frontier, work, taken, level, now)) return PartVerdict::Stop;
@@ -138,8 +140,8 @@ private:
         cutMade(now);
         if (front && !workAlone(frontier, std::move(*part->front), *front, level + 1)) return false;
         // The nodes it was split into, if it was.
-        while (frontier.frontSerial() != taken.serial && frontier.waiting())
-            if (!workOnce(frontier, level + 1)) return false;
+        while (std::optional<SearchFrontier::Taken> next = frontier.takeBefore(taken))
+            if (!workAlone(frontier, std::move(next->node), next->key, level + 1)) return false;
         return true;
     }
 
@@ -164,16 +166,10 @@ private:
         bool moved = false;
         std::exception_ptr failure;
         std::atomic<int> idle{0};
-        // The node that holds the count back, read by the workers without the lock.
-        std::atomic<std::uint64_t> front{0};
         std::atomic<bool> sharing{false};  // whether nodes are shared out for idle threads
-        // Cuts made for the count, and whether it has not moved for stallSeconds since the last
-        // one the calling thread saw: 1 + that cut's number, or 0. A part given up in front is
-        // cut in its turn only once the calling thread finds the count stalled again.
-        std::atomic<std::uint64_t> cuts{0};
-        std::atomic<std::uint64_t> stalledAfter{0};
-        bool stalledSinceCut(std::memory_order order) const { return stalledAfter.load(order) == cuts.load(order) + 1; }
-        void frontMoved() { front.store(frontier.frontSerial(), std::memory_order_relaxed); }
+        // Raised by the calling thread each time it finds the count stalled (and again while it
+        // stays so, at most every half stall): at each, every node in front is cut once.
+        std::atomic<std::uint64_t> stalls{0};
     };
 
     void work(Shared& shared, std::stop_token stop) {
@@ -184,10 +180,9 @@ private:
             shared.workChanged.wait(lock, stop, [&] { return shared.frontier.waiting() || shared.frontier.drained(); });
             shared.idle.fetch_sub(1);
             if (stop.stop_requested() || !shared.frontier.waiting()) return;
-            PlainNode node = *shared.frontier.take();
-            const SearchFrontier::Key taken = SearchFrontier::KeyOf(node);
+            SearchFrontier::Taken taken = *shared.frontier.take();
             lock.unlock();
-            const bool done = workTogether(shared, stop, works, std::move(node), taken, 0);
+            const bool done = workTogether(shared, stop, works, std::move(taken.node), taken.key, 0);
             lock.lock();
             if (!done) return;
         }
@@ -201,18 +196,27 @@ private:
         const std::uint64_t limit = budget(node);
         std::uint64_t sharedAt = 0, cutAt = 0;
         bool ended = false;  // by a stop or a failure, in a part searched within this one
-        // Only the node in front holds the count back; the others go on until a thread waits.
+        // Only the nodes in front hold the count back; the others go on until a thread waits.
+        std::uint64_t stallsSeen = shared.stalls.load(std::memory_order_relaxed);
         auto check = [&](std::uint64_t assignments) {
             if (stop.stop_requested()) return PartVerdict::Stop;
-            if (shared.front.load(std::memory_order_relaxed) == taken.serial &&
-                (assignments - cutAt >= limit || shared.stalledSinceCut(std::memory_order_relaxed))) {
-                if (!split_.giveUpFront) return PartVerdict::Split;
+            const std::uint64_t stalls = shared.stalls.load(std::memory_order_relaxed);
+            if (stalls != stallsSeen || assignments - cutAt >= limit) {
+                stallsSeen = stalls;
                 cutAt = assignments;
-                if (!giveUpFrontTogether(shared, stop, works, work, taken, level)) {
-                    ended = true;
-                    return PartVerdict::Stop;
+                bool inFront = false;
+                {
+                    std::lock_guard hold(shared.mutex);
+                    inFront = shared.frontier.inFront(taken);
                 }
-                return PartVerdict::Continue;
+                if (inFront) {
+                    if (!split_.giveUpFront) return PartVerdict::Split;
+                    if (!giveUpFrontTogether(shared, stop, works, work, taken, level)) {
+                        ended = true;
+                        return PartVerdict::Stop;
+                    }
+                    return PartVerdict::Continue;
+                }
             }
             if (shared.idle.load(std::memory_order_relaxed) == 0) return PartVerdict::Continue;
             if (shared.sharing.load(std::memory_order_relaxed)) {
@@ -244,7 +248,6 @@ private:
         if (ended || outcome.verdict == PartVerdict::Stop) return false;
         std::lock_guard hold(shared.mutex);
         Record(shared.frontier, taken, std::move(outcome));
-        shared.frontMoved();
         shared.moved = true;
         shared.workChanged.notify_all();
         shared.decidedMoved.notify_all();
@@ -261,24 +264,32 @@ private:
         {
             std::lock_guard hold(shared.mutex);
             front = shared.frontier.giveUpFront(taken, part->rest, part->front);
-            shared.frontMoved();
-            shared.cuts.fetch_add(1, std::memory_order_relaxed);
             shared.moved = true;
             shared.decidedMoved.notify_all();
         }
-        return !front || workTogether(shared, stop, works, std::move(*part->front), *front, level + 1);
+        if (front && !workTogether(shared, stop, works, std::move(*part->front), *front, level + 1)) return false;
+        // The parts cut off the waiting nodes in front, and what the part became if it was split,
+        // hold the count back as much: searched by the threads that wait on their own.
+        for (;;) {
+            std::optional<SearchFrontier::Taken> next;
+            {
+                std::lock_guard hold(shared.mutex);
+                next = shared.frontier.takeBefore(taken);
+            }
+            if (!next) return true;
+            if (!workTogether(shared, stop, works, std::move(next->node), next->key, level + 1)) return false;
+        }
     }
 
     // The calling thread hands on what the workers decide and keeps the host's events going.
     bool runTogether(SearchFrontier& frontier, int jobs) {
         Shared shared(frontier);
-        shared.frontMoved();
+        const NodeWork cutter(model_, plain_);  // cuts the waiting nodes in front
         std::vector<std::jthread> threads;  // joined before `shared` goes, whatever ends the run
         for (int t = 0; t < jobs; ++t)
             threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
         const auto wake = std::chrono::duration<double>(EventIntervalSeconds / 4);
         const double shareFrom = host_.clockSeconds() + split_.shareAfterSeconds;
-        std::uint64_t cutsSeen = 0;
         for (;;) {
             const double now = host_.clockSeconds();
             if (!shared.sharing.load(std::memory_order_relaxed) && now >= shareFrom)
@@ -292,16 +303,18 @@ private:
                 shared.moved = false;
                 if (shared.failure) std::rethrow_exception(shared.failure);
                 decided = shared.frontier.takeDecided();
-                shared.frontMoved();
                 reached = shared.frontier.decided();
                 finished = shared.frontier.finished();
             }
-            const std::uint64_t cuts = shared.cuts.load(std::memory_order_relaxed);
-            if (cuts != cutsSeen) {
-                cutsSeen = cuts;
+            if (stalledAt(reached, now)) {
+                if (split_.giveUpFront) {
+                    std::lock_guard hold(shared.mutex);
+                    shared.frontier.cutWaitingInFront([&](PlainNode& node) { return cutter.cutFront(node); });
+                    shared.workChanged.notify_all();
+                }
+                shared.stalls.fetch_add(1, std::memory_order_relaxed);
                 cutMade(now);
             }
-            shared.stalledAfter.store(stalledAt(reached, now) ? cuts + 1 : 0, std::memory_order_relaxed);
             if (!handOn(std::move(decided))) return false;
             if (finished) return true;
             if (!keepHostGoing(reached)) return false;
@@ -376,7 +389,7 @@ int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_c
 SplitPolicy SplitPolicy::ForJobs(int jobs) {
     SplitPolicy policy;
     policy.splitAfter = std::numeric_limits<std::uint64_t>::max();
-    policy.stallSeconds = 0.2;
+    policy.stallSeconds = jobs <= 1 ? 0.2 : 0.1;
     policy.giveUpFront = true;
     if (jobs <= 1) {
         policy.rootTrial = std::numeric_limits<std::uint64_t>::max();

@@ -19,7 +19,11 @@ namespace quorvel {
 // up buys a count that moves (it moves as nodes finish); a share buys work for idle threads.
 struct SplitPolicy {
     // The root is tried for this many assignments (0: split at once), or until this much of the
-    // host's clock has passed; most templates end within it. The count moves only after it.
+    // host's clock has passed; most templates end within it. The count moves only after it. On
+    // many threads it is then shared out in its own order, one share per value of its first
+    // branch, so that every thread has a part at once: measured on the templates of 24 to 32
+    // blanks with letters asked for twice, that costs 5 to 30 % more work than one search in free
+    // order, where splitting it in the plain order cost twice as much.
     std::uint64_t rootTrial = 1u << 11;
     double rootTrialSeconds = std::numeric_limits<double>::infinity();
     // Nodes with fewer split ancestors than this are split at once (1: none but the root, once
@@ -37,13 +41,16 @@ struct SplitPolicy {
     // Once a run on many threads has gone on for this long (by the host's clock), nodes are
     // shared out instead, after this many assignments: a node hands the values of its first
     // branch it has not begun to new nodes and goes on, or, in its last value, is given up and
-    // shared out. On short runs, whose nodes are small, sharing costs more than it gains:
-    // measured on 15 cores, sharing from the start made the 16-letter template three times
-    // slower; from 0.1 s on, the templates of 24 to 32 blanks with letters asked for twice take
-    // up to half the time and half the work.
+    // shared out. Measured on 15 cores with the root split in the plain order, sharing from the
+    // start made the 16-letter template three times slower, since its nodes are tiny; from
+    // 0.1 s on, the templates of 24 to 32 blanks with letters asked for twice took up to half the
+    // time and half the work. With the root shared out, the start makes no clear difference.
     double shareAfterSeconds = 0.1;
     std::uint64_t shareForIdleAfter = 1u << 11;
     // Such a node is also split once the count has not moved for this long (by the host's clock).
+    // On many threads every node in front is: the shares of one call all hold the count back,
+    // and those waiting have their first part cut off, for the threads to search as they finish
+    // theirs.
     double stallSeconds = std::numeric_limits<double>::infinity();
     // Whether a node cut for the count (by its budget, by the stall, or alone by the root's
     // trial) gives up only its first part in the plain order, under the lowest value of its first
@@ -59,8 +66,10 @@ struct SplitPolicy {
     // rather than being split. Alone, the whole template is then searched in its own order, as
     // if it were never cut: measured on one core, the 24- and 28-blank templates with letters
     // asked for twice take half the time they took split in the plain order, and the 32-blank one
-    // a quarter to a third. On 15 cores, where the root's split shares the work out, it makes no
-    // clear difference.
+    // a quarter to a third. On many threads the stall is 0.1 s: a stall is over only once every
+    // share in front has given up its first part, and the longest wait for the count to move on
+    // the 32- to 35-blank templates (runs of about a second) fell from up to half a second to
+    // 0.13 to 0.41 s.
     static SplitPolicy ForJobs(int jobs);
 };
 

@@ -77,11 +77,17 @@ std::vector<PlainNode> NodeWork::share(const PlainNode& node) const {
 // One share per stem of `values` for variable g, or per value when they share one.
 std::vector<PlainNode> NodeWork::sharesOf(const PlainNode& node, int g, const ValueSet& values) const {
     std::vector<PlainNode> shares;
-    ForEachStemOrValue(values, [&](const ValueSet& part) {
+    auto each = [&](const ValueSet& part) {
         PlainNode child{node.at, node.k, node.domains, node.splits + 1};
         child.domains.values[static_cast<size_t>(g)] = part;
         if (model_.restrict(child.domains, g)) shares.push_back(std::move(child));
-    });
+    };
+    // The root is shared out by value rather than by stem, so that every thread gets a part at
+    // once (see SplitPolicy::rootTrial).
+    if (node.splits == 0)
+        values.forEach([&](int v) { each(ValueSet::Single(v)); });
+    else
+        ForEachStemOrValue(values, each);
     return shares;
 }
 
@@ -96,14 +102,12 @@ std::vector<PlainNode> NodeWork::giveAway() {
     return sharesOf(*running_, g, rest);
 }
 
-std::optional<NodeWork::FrontPart> NodeWork::giveUpFront() {
-    if (running_ == nullptr) return std::nullopt;
-    PlainNode& node = *running_;
+std::optional<NodeWork::FrontPart> NodeWork::cutFront(PlainNode& node) const {
     FastModel::Domains& box = node.domains;
     if (std::any_of(box.values.begin(), box.values.end(), [](const ValueSet& s) { return s.empty(); }))
         return std::nullopt;  // nothing is left to it
-    // The slots that earlier parts given up have fixed: every combination the node still holds,
-    // and so every one its search keeps, has their values, and the node is now the call below them.
+    // The slots that earlier parts cut off have fixed: every combination the node still holds has
+    // their values, and the node is now the call below them.
     settle(node);
     if (node.k == plain_.slots()) return std::nullopt;
     const int g = model_.variableOfSlot(node.k);
@@ -114,7 +118,13 @@ std::optional<NodeWork::FrontPart> NodeWork::giveUpFront() {
     if (!model_.assign(part.front->domains, g, v)) part.front.reset();
     values.remove(ValueSet::Single(v));
     if (!model_.restrict(box, g)) values = ValueSet{};  // then nothing is left to the node
-    part_.keepWithin(box.values);
+    return part;
+}
+
+std::optional<NodeWork::FrontPart> NodeWork::giveUpFront() {
+    if (running_ == nullptr) return std::nullopt;
+    std::optional<FrontPart> part = cutFront(*running_);
+    if (part) part_.keepWithin(running_->domains.values);
     return part;
 }
 

@@ -68,6 +68,8 @@ public:
         StepTally rest;
     };
     std::optional<FrontPart> giveUpFront();
+    // The same for a node not being searched: `node` is left holding the rest.
+    std::optional<FrontPart> cutFront(PlainNode& node) const;
 
     // A node's value for slot k; meaningful once the node's variable for k is settled.
     int slotValue(const Candidate& values, int k) const {

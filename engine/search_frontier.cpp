@@ -16,15 +16,22 @@ void SearchFrontier::addCombination(FoundCombination found) {
     nodes_.emplace(std::move(key), Entry{State::Done, PlainNode{}, {std::move(found)}, true});
 }
 
-std::optional<PlainNode> SearchFrontier::take() {
+std::optional<SearchFrontier::Taken> SearchFrontier::take() { return takeBefore(std::nullopt); }
+
+std::optional<SearchFrontier::Taken> SearchFrontier::takeBefore(const Key& key) {
+    return takeBefore(std::optional<Key>(key));
+}
+
+std::optional<SearchFrontier::Taken> SearchFrontier::takeBefore(const std::optional<Key>& key) {
     if (waiting_ == 0) return std::nullopt;
     // The few nodes before the first waiting one are being worked on or wait to be handed on.
-    for (auto& [key, entry] : nodes_) {
+    for (auto& [at, entry] : nodes_) {
+        if (key && !(at < *key)) return std::nullopt;
         if (entry.state != State::Waiting) continue;
         entry.state = State::Working;
         --waiting_;
         ++working_;
-        return std::move(entry.node);
+        return Taken{at, std::move(entry.node)};
     }
     return std::nullopt;
 }

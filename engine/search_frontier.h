@@ -39,7 +39,8 @@ class SearchFrontier {
 public:
     SearchFrontier(PlainNode root, StepTally total) : total_(std::move(total)) { add(std::move(root)); }
 
-    // What names a node taken, for finish() and split().
+    // What names a node taken, for finish() and split(): its count, or once its first part was
+    // cut off, the count from which on it holds combinations.
     struct Key {
         StepTally at;
         std::uint64_t serial = 0;
@@ -47,8 +48,13 @@ public:
     };
     static Key KeyOf(const PlainNode& node) { return Key{node.at, node.serial}; }
 
-    // The earliest waiting node, now being worked on; none when no node waits.
-    std::optional<PlainNode> take();
+    // The earliest waiting node, now being worked on, and the key it is taken as; none when no
+    // node waits.
+    struct Taken {
+        Key key;
+        PlainNode node;
+    };
+    std::optional<Taken> take();
     // The node taken as `key` is done with these combinations, in plain order.
     void finish(const Key& key, std::vector<FoundCombination> found);
     // The node taken as `key` stands for these nodes (possibly none) from now on, and for the
@@ -60,12 +66,36 @@ public:
     // from now on holds only combinations from the count `rest` on; `key` becomes its new key.
     // The front is taken at once, by the caller: returns its key.
     std::optional<Key> giveUpFront(Key& key, const StepTally& rest, std::optional<PlainNode>& front);
+    // Cuts the first part off every waiting node in front, as `cut(node)` says (a
+    // NodeWork::FrontPart, or none), so that the count can move past them too.
+    template <class Cut>
+    void cutWaitingInFront(Cut&& cut) {
+        std::vector<Key> front;
+        for (const auto& [key, entry] : nodes_) {
+            if (!(key.at == nodes_.begin()->first.at)) break;
+            if (entry.state == State::Waiting) front.push_back(key);
+        }
+        for (const Key& key : front) {
+            auto node = nodes_.extract(key);
+            auto part = cut(node.mapped().node);
+            if (!part) {
+                nodes_.insert(std::move(node));
+                continue;
+            }
+            node.key() = Key{part->rest, ++serials_};
+            node.mapped().node.serial = node.key().serial;
+            nodes_.insert(std::move(node));
+            if (part->front) add(std::move(*part->front));
+        }
+    }
+    // The same if that node comes before the node taken as `key`.
+    std::optional<Taken> takeBefore(const Key& key);
     // More nodes for a node being worked on, which leaves their combinations to them.
     void addShares(std::vector<PlainNode> shares);
     // The decided combinations at the front, in order, now handed on and forgotten.
     std::vector<FoundCombination> takeDecided();
-    // The serial of the first entry (0: none), which only a node in the front has.
-    std::uint64_t frontSerial() const { return nodes_.empty() ? 0 : nodes_.begin()->first.serial; }
+    // Whether the node taken as `key` holds the count back: it enters at the decided count.
+    bool inFront(const Key& key) const { return !nodes_.empty() && !(nodes_.begin()->first.at < key.at); }
     // The plain count up to which everything is decided: the entry of the first node left.
     const StepTally& decided() const { return nodes_.empty() ? total_ : nodes_.begin()->first.at; }
 
@@ -84,6 +114,7 @@ private:
     };
     void add(PlainNode node);
     void addCombination(FoundCombination found);
+    std::optional<Taken> takeBefore(const std::optional<Key>& key);
 
     std::map<Key, Entry> nodes_;
     std::uint64_t serials_ = 0;

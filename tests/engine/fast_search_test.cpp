@@ -500,6 +500,26 @@ TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
     }
 }
 
+// The runs' own policies with the count stalled at almost every reading of the clock: the nodes in
+// front give up their first parts over and over, and on three threads the waiting ones in front
+// have theirs cut off too.
+TEST(FastSearch, CountStalledAtEveryMomentAgreesWithTheUncutSearch) {
+    const char* const text = "Here we count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels, "
+                             "__ N's and __ consonants.";
+    SplitPolicy uncut;
+    uncut.rootTrial = std::numeric_limits<std::uint64_t>::max();
+    const Observed whole = RunOn(text, Method::Fast, -1, {}, {}, 0.001, &uncut);
+    ASSERT_GT(whole.solutions.size(), 0u);
+    for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
+        SCOPED_TRACE(method == Method::Fast ? "alone" : "on three threads");
+        SplitPolicy stalling = SplitPolicy::ForJobs(method == Method::Fast ? 1 : 3);
+        stalling.rootTrialSeconds = stalling.stallSeconds = 0.0005;
+        const Observed cut = RunOn(text, method, -1, {}, {}, 0.001, &stalling);
+        EXPECT_EQ(cut.solutions, whole.solutions);
+        EXPECT_EQ(cut.finalCount, whole.finalCount);
+    }
+}
+
 // Stopped at any moment, a run reports the count at which the plain search stands at the point of
 // its order up to which everything is decided: it has reported exactly the solutions the whole run
 // finds before that count, each at its own count, and what it showed on the way never went back

@@ -23,6 +23,10 @@ namespace {
 
 // Threads past this many only wait on one another for the frontier; they find no more work.
 constexpr int MostThreads = 64;
+// A thread searches parts nested in the ones they were cut from at most this deep (each level
+// keeps a search's stack); past it, the part in front goes on uncut. Measured: at most five deep
+// on the templates of 24 to 35 blanks.
+constexpr size_t MostNestedParts = 64;
 
 // The plain search leaves the last combination it tried in the slots: every active slot at the top
 // of its range, with the totals of that combination's evaluation. A slot with an empty range stops
@@ -134,6 +138,7 @@ private:
     // then goes on where it was. False on a stop.
     bool giveUpFrontAlone(SearchFrontier& frontier, NodeWork& work, SearchFrontier::Key& taken, size_t level,
                           double now) {
+        if (level + 1 >= MostNestedParts) return true;
         std::optional<NodeWork::FrontPart> part = work.giveUpFront();
         if (!part) return true;
         const std::optional<SearchFrontier::Key> front = frontier.giveUpFront(taken, part->rest, part->front);
@@ -258,6 +263,7 @@ private:
     // run ends.
     bool giveUpFrontTogether(Shared& shared, std::stop_token& stop, std::vector<std::unique_ptr<NodeWork>>& works,
                              NodeWork& work, SearchFrontier::Key& taken, size_t level) {
+        if (level + 1 >= MostNestedParts) return true;
         std::optional<NodeWork::FrontPart> part = work.giveUpFront();
         if (!part) return true;
         std::optional<SearchFrontier::Key> front;

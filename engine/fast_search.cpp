@@ -103,8 +103,8 @@ private:
         bool trial = node.splits == 0;
         std::optional<double> trialEnd;
         std::uint64_t cutAt = 0;
-        // On many threads the root's trial ends in shares in its own order, one per value of its
-        // first branch, which start them all at once.
+        // On many threads the root's trial ends in shares in its own order, which start them all
+        // at once.
         const bool rootOfMany = !alone_ && node.splits == 0;
         const bool giveUp = split_.giveUpFront && !rootOfMany;
         const PartVerdict cut = rootOfMany ? PartVerdict::Share : PartVerdict::Split;

@@ -20,10 +20,11 @@ namespace quorvel {
 struct SplitPolicy {
     // The root is tried for this many assignments (0: split at once), or until this much of the
     // host's clock has passed; most templates end within it. The count moves only after it. On
-    // many threads it is then shared out in its own order, one share per value of its first
-    // branch, so that every thread has a part at once: measured on the templates of 24 to 32
-    // blanks with letters asked for twice, that costs 5 to 30 % more work than one search in free
-    // order, where splitting it in the plain order cost twice as much.
+    // many threads it is then shared out in its own order, one share per value of a variable
+    // with many (see NodeWork), so that every thread has a part at once: measured on the
+    // templates of 24 to 32 blanks with letters asked for twice, that costs from 12 % less to 5 %
+    // more work than one search in free order, where splitting it in the plain order cost twice
+    // as much.
     std::uint64_t rootTrial = 1u << 11;
     double rootTrialSeconds = std::numeric_limits<double>::infinity();
     // Nodes with fewer split ancestors than this are split at once (1: none but the root, once

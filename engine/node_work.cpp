@@ -68,10 +68,33 @@ std::vector<PlainNode> NodeWork::split(const PlainNode& node) const {
 
 // The shares of one call have its count: each holds some of its combinations, all after it.
 std::vector<PlainNode> NodeWork::share(const PlainNode& node) const {
-    const int g = part_.firstBranch().variable;
+    const int g = node.splits == 0 ? rootShareVariable(node) : part_.firstBranch().variable;
     if (g < 0) return split(node);
     std::vector<PlainNode> shares = sharesOf(node, g, node.domains.values[static_cast<size_t>(g)]);
     return shares.size() < 2 ? split(node) : shares;
+}
+
+// The root is shared out by value (sharesOf), so that every thread gets a part at once: of the
+// variables with enough values for that, the one the search would rather branch on (the fewest
+// values for the spread of their terms), or else the root search's first branch. Measured on the
+// 24-, 28- and 32-blank templates with letters asked for twice: the shares of the widest
+// variable take 6, 31 and 55 % more work than one search of the whole, those of this one 5 %
+// more to 12 % less, and on 15 cores the three run a fifth to a quarter faster.
+int NodeWork::rootShareVariable(const PlainNode& node) const {
+    constexpr int EnoughValues = 30;
+    int best = part_.firstBranch().variable;
+    long long bestSize = 0, bestSpread = 0;  // compared as size / (1 + spread)
+    for (int g = 0; g < model_.variableCount(); ++g) {
+        const long long size = node.domains.values[static_cast<size_t>(g)].size();
+        if (size < EnoughValues) continue;
+        const long long spread = model_.termSpread(node.domains, g);
+        if (bestSize == 0 || size * (1 + bestSpread) < bestSize * (1 + spread)) {
+            best = g;
+            bestSize = size;
+            bestSpread = spread;
+        }
+    }
+    return best;
 }
 
 // One share per stem of `values` for variable g, or per value when they share one.
@@ -82,8 +105,7 @@ std::vector<PlainNode> NodeWork::sharesOf(const PlainNode& node, int g, const Va
         child.domains.values[static_cast<size_t>(g)] = part;
         if (model_.restrict(child.domains, g)) shares.push_back(std::move(child));
     };
-    // The root is shared out by value rather than by stem, so that every thread gets a part at
-    // once (see SplitPolicy::rootTrial).
+    // The root is shared out by value rather than by stem (see rootShareVariable).
     if (node.splits == 0)
         values.forEach([&](int v) { each(ValueSet::Single(v)); });
     else

@@ -84,6 +84,7 @@ private:
     std::vector<PlainNode> split(const PlainNode& node) const;
     std::vector<PlainNode> share(const PlainNode& node) const;
     std::vector<PlainNode> sharesOf(const PlainNode& node, int g, const ValueSet& values) const;
+    int rootShareVariable(const PlainNode& node) const;
 
     const FastModel& model_;
     const PlainCount& plain_;

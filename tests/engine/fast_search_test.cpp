@@ -449,6 +449,13 @@ TEST(FastSearch, StoppedRunKeepsTheSolutionsSoFar) {
     EXPECT_LT(stopped.finalSteps, whole.finalSteps);
 }
 
+// The search that never cuts its work, alone: what every way of cutting it must agree with.
+Observed RunUncut(std::string_view text) {
+    SplitPolicy uncut;
+    uncut.rootTrial = std::numeric_limits<std::uint64_t>::max();
+    return RunOn(text, Method::Fast, -1, {}, {}, 0.001, &uncut);
+}
+
 // Too large for the plain search, but every way of cutting the work must agree with the search
 // that never cuts it: the same solutions at the same counts, in the plain order. Here nodes cut
 // short keep combinations that lie between the entries of their children, and a child's own
@@ -456,9 +463,7 @@ TEST(FastSearch, StoppedRunKeepsTheSolutionsSoFar) {
 TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
     const char* const text = "This sentence has __ X's, __ F's, __ consonants, __ D's, __ vowels, __ consonants, __ O's, "
                              "__ T's, __ L's, __ F's, and more.";
-    SplitPolicy uncut;
-    uncut.rootTrial = std::numeric_limits<std::uint64_t>::max();
-    const Observed whole = RunOn(text, Method::Fast, -1, {}, {}, 0.001, &uncut);
+    const Observed whole = RunUncut(text);
     ASSERT_EQ(whole.solutions.size(), 5u);
     for (Method method : {Method::Fast, Method::FastOnThreeThreads, Method::FastSplitToTheLeaves,
                           Method::FastGivenUpOften, Method::FastSplitOftenOnThreeThreads}) {
@@ -506,9 +511,7 @@ TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
 TEST(FastSearch, CountStalledAtEveryMomentAgreesWithTheUncutSearch) {
     const char* const text = "Here we count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels, "
                              "__ N's and __ consonants.";
-    SplitPolicy uncut;
-    uncut.rootTrial = std::numeric_limits<std::uint64_t>::max();
-    const Observed whole = RunOn(text, Method::Fast, -1, {}, {}, 0.001, &uncut);
+    const Observed whole = RunUncut(text);
     ASSERT_GT(whole.solutions.size(), 0u);
     for (Method method : {Method::Fast, Method::FastOnThreeThreads}) {
         SCOPED_TRACE(method == Method::Fast ? "alone" : "on three threads");

@@ -273,18 +273,9 @@ private:
             shared.moved = true;
             shared.decidedMoved.notify_all();
         }
-        if (front && !workTogether(shared, stop, works, std::move(*part->front), *front, level + 1)) return false;
-        // The parts cut off the waiting nodes in front, and what the part became if it was split,
-        // hold the count back as much: searched by the threads that wait on their own.
-        for (;;) {
-            std::optional<SearchFrontier::Taken> next;
-            {
-                std::lock_guard hold(shared.mutex);
-                next = shared.frontier.takeBefore(taken);
-            }
-            if (!next) return true;
-            if (!workTogether(shared, stop, works, std::move(next->node), next->key, level + 1)) return false;
-        }
+        // The parts cut off the waiting nodes in front are left to the threads that take nodes:
+        // searched here, nested, they held nodes in front back behind work that was not.
+        return !front || workTogether(shared, stop, works, std::move(*part->front), *front, level + 1);
     }
 
     // The calling thread hands on what the workers decide and keeps the host's events going.

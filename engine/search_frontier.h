@@ -2,6 +2,7 @@
 // in the plain enumeration's order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -82,10 +83,15 @@ public:
                 nodes_.insert(std::move(node));
                 continue;
             }
+            if (part->front) add(std::move(*part->front));
+            const std::vector<ValueSet>& rest = node.mapped().node.domains.values;
+            if (std::any_of(rest.begin(), rest.end(), [](const ValueSet& s) { return s.empty(); })) {
+                --waiting_;  // nothing is left to it
+                continue;
+            }
             node.key() = Key{part->rest, ++serials_};
             node.mapped().node.serial = node.key().serial;
             nodes_.insert(std::move(node));
-            if (part->front) add(std::move(*part->front));
         }
     }
     // The same if that node comes before the node taken as `key`.

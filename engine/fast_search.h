@@ -68,9 +68,9 @@ struct SplitPolicy {
     // if it were never cut: measured on one core, the 24- and 28-blank templates with letters
     // asked for twice take half the time they took split in the plain order, and the 32-blank one
     // a quarter to a third. On many threads the stall is 0.1 s: a stall is over only once every
-    // share in front has given up its first part, and the longest wait for the count to move on
-    // the 32- to 35-blank templates (runs of about a second) fell from up to half a second to
-    // 0.13 to 0.41 s.
+    // share in front has given up its first part. Measured on the 28- to 35-blank templates, the
+    // longest wait for the count to move on 2 threads is 0.10 to 0.19 s at 0.1 s and 0.20 to
+    // 0.42 s at 0.2 s; on 15 threads it is under 0.3 s at either.
     static SplitPolicy ForJobs(int jobs);
 };
 

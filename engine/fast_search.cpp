@@ -232,7 +232,7 @@ private:
                 if (shares.empty()) return PartVerdict::Share;
                 sharedAt = assignments;
                 std::lock_guard hold(shared.mutex);
-                shared.frontier.addShares(std::move(shares));
+                shared.frontier.addShares(taken, std::move(shares));
                 shared.workChanged.notify_all();
                 return PartVerdict::Continue;
             }

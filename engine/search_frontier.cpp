@@ -2,9 +2,10 @@
 
 namespace quorvel {
 
-void SearchFrontier::add(PlainNode node) {
+void SearchFrontier::add(PlainNode node, const StepTally& from) {
     node.serial = ++serials_;
     Key key = KeyOf(node);
+    if (key.at < from) key.at = from;
     nodes_.emplace(std::move(key), Entry{State::Waiting, std::move(node), {}});
     ++waiting_;
 }
@@ -47,7 +48,7 @@ void SearchFrontier::split(const Key& key, std::vector<PlainNode> children,
                            std::vector<FoundCombination> decided) {
     nodes_.erase(key);
     --working_;
-    for (PlainNode& child : children) add(std::move(child));
+    for (PlainNode& child : children) add(std::move(child), key.at);
     for (FoundCombination& f : decided) addCombination(std::move(f));
 }
 
@@ -65,8 +66,8 @@ std::optional<SearchFrontier::Key> SearchFrontier::giveUpFront(Key& key, const S
     return taken;
 }
 
-void SearchFrontier::addShares(std::vector<PlainNode> shares) {
-    for (PlainNode& share : shares) add(std::move(share));
+void SearchFrontier::addShares(const Key& key, std::vector<PlainNode> shares) {
+    for (PlainNode& share : shares) add(std::move(share), key.at);
 }
 
 std::vector<FoundCombination> SearchFrontier::takeDecided() {

@@ -96,8 +96,8 @@ public:
     }
     // The same if that node comes before the node taken as `key`.
     std::optional<Taken> takeBefore(const Key& key);
-    // More nodes for a node being worked on, which leaves their combinations to them.
-    void addShares(std::vector<PlainNode> shares);
+    // More nodes for the node being worked on as `key`, which leaves their combinations to them.
+    void addShares(const Key& key, std::vector<PlainNode> shares);
     // The decided combinations at the front, in order, now handed on and forgotten.
     std::vector<FoundCombination> takeDecided();
     // Whether the node taken as `key` holds the count back: it enters at the decided count.
@@ -118,7 +118,9 @@ private:
         std::vector<FoundCombination> found;
         bool combination = false;  // one decided combination, at its own count
     };
-    void add(PlainNode node);
+    // A node cut from one that gave up its first part enters at that one's key, if later than
+    // its own count: it holds nothing before it, and the count must not go back to it.
+    void add(PlainNode node, const StepTally& from = StepTally());
     void addCombination(FoundCombination found);
     std::optional<Taken> takeBefore(const std::optional<Key>& key);
 

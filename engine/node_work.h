@@ -60,9 +60,10 @@ public:
 
     // From within a check: the node being searched gives up its first combinations in the plain
     // order, the part under the lowest value of its first slot with a choice, as a node for the
-    // caller to search at once, so that the count can move past them. It goes on with the rest and throws nothing away but what it had found
-    // in that part. `rest` is the count from which on the node now holds combinations; `front` is
-    // empty when propagation rules that part out. None when no slot of the node has a choice left.
+    // caller to search at once, so that the count can move past them. It goes on with the rest
+    // and throws nothing away but what it had found in that part. `rest` is the count from which
+    // on the node now holds combinations; `front` is empty when propagation rules that part out.
+    // None when no slot of the node has a choice left.
     struct FrontPart {
         std::optional<PlainNode> front;
         StepTally rest;
@@ -84,7 +85,7 @@ private:
     std::vector<PlainNode> split(const PlainNode& node) const;
     std::vector<PlainNode> share(const PlainNode& node) const;
     std::vector<PlainNode> sharesOf(const PlainNode& node, int g, const ValueSet& values) const;
-    int rootShareVariable(const PlainNode& node) const;
+    int rootShareVariable(const PlainNode& node) const;  // for share() of the root
 
     const FastModel& model_;
     const PlainCount& plain_;

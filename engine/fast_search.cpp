@@ -226,10 +226,10 @@ private:
             if (shared.idle.load(std::memory_order_relaxed) == 0) return PartVerdict::Continue;
             if (shared.sharing.load(std::memory_order_relaxed)) {
                 if (assignments - sharedAt < split_.shareForIdleAfter) return PartVerdict::Continue;
-                // What the search has not begun goes first; only a search in its last part is
-                // given up to be shared out.
+                // What the search has not begun, at the shallowest branch of its path that has
+                // any. A search with nothing left to give goes on.
                 std::vector<PlainNode> shares = work.giveAway();
-                if (shares.empty()) return PartVerdict::Share;
+                if (shares.empty()) return PartVerdict::Continue;
                 sharedAt = assignments;
                 std::lock_guard hold(shared.mutex);
                 shared.frontier.addShares(taken, std::move(shares));

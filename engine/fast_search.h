@@ -40,13 +40,14 @@ struct SplitPolicy {
     // third slower on 15 cores, at 2^14 a quarter.
     std::uint64_t splitForIdleAfter = 1u << 15;
     // Once a run on many threads has gone on for this long (by the host's clock), nodes are
-    // shared out instead, after this many assignments: a node hands the values of its first
-    // branch it has not begun to new nodes and goes on, or, in its last value, is given up and
-    // shared out. Measured on 15 cores with the root split in the plain order, sharing from the
-    // start made the 16-letter template three times slower, since its nodes are tiny; from
-    // 0.1 s on, the templates of 24 to 32 blanks with letters asked for twice took up to half the
-    // time and half the work. With the root shared out, the start makes no clear difference.
-    double shareAfterSeconds = 0.1;
+    // shared out instead, after this many assignments: a node hands the values it has not begun
+    // to new nodes and goes on, those of its first branch or else of the shallowest branch of its
+    // search's path that has any. Nothing is thrown away. Measured on 15 cores with the root
+    // shared out, a node given up once it had nothing left to hand out, and split in the plain
+    // order, made 1.3 to 1.5 times the work of one search on the templates of 24 to 32 blanks
+    // with letters asked for twice; handing out what deeper branches have not begun instead,
+    // from the start, makes 1.02 times, and those templates take a fifth to a third less time.
+    double shareAfterSeconds = 0;
     std::uint64_t shareForIdleAfter = 1u << 11;
     // Such a node is also split once the count has not moved for this long (by the host's clock).
     // On many threads every node in front is: the shares of one call all hold the count back,

@@ -28,6 +28,8 @@ Candidate NodeWork::valuesOf(const FastModel::Domains& d) const {
 }
 
 std::vector<FoundCombination> NodeWork::inPlainOrder(const PlainNode& node, std::vector<Candidate>& candidates) const {
+    if (node.heldElsewhere)
+        std::erase_if(candidates, [&](const Candidate& c) { return HeldElsewhere::Holds(node.heldElsewhere.get(), c); });
     auto plainLess = [&](const Candidate& a, const Candidate& b) {
         for (int k = node.k; k < plain_.slots(); ++k) {
             if (model_.variableOfSlot(k) < 0) continue;
@@ -61,6 +63,7 @@ std::vector<PlainNode> NodeWork::split(const PlainNode& node) const {
     std::vector<PlainNode> children;
     node.domains.values[static_cast<size_t>(g)].forEach([&](int v) {
         PlainNode child{plain_.child(node.at, node.k, v), node.k + 1, node.domains, node.splits + 1};
+        child.heldElsewhere = node.heldElsewhere;
         if (model_.assign(child.domains, g, v)) children.push_back(std::move(child));
     });
     return children;
@@ -102,6 +105,7 @@ std::vector<PlainNode> NodeWork::sharesOf(const PlainNode& node, int g, const Va
     std::vector<PlainNode> shares;
     auto each = [&](const ValueSet& part) {
         PlainNode child{node.at, node.k, node.domains, node.splits + 1};
+        child.heldElsewhere = node.heldElsewhere;
         child.domains.values[static_cast<size_t>(g)] = part;
         if (model_.restrict(child.domains, g)) shares.push_back(std::move(child));
     };
@@ -116,12 +120,22 @@ std::vector<PlainNode> NodeWork::sharesOf(const PlainNode& node, int g, const Va
 std::vector<PlainNode> NodeWork::giveAway() {
     const int g = part_.firstBranch().variable;
     if (running_ == nullptr || g < 0) return {};
-    const ValueSet rest = part_.giveAwayTheRest();
-    if (rest.empty()) return {};
-    // The search copies the node's domains for each branch and sets the branch's own values, so
-    // the values given away can leave them at once; a later cut then leaves them out too.
-    running_->domains.values[static_cast<size_t>(g)].remove(rest);
-    return sharesOf(*running_, g, rest);
+    if (const ValueSet rest = part_.giveAwayTheRest(); !rest.empty()) {
+        // The search copies the node's domains for each branch and sets the branch's own values,
+        // so the values given away can leave them at once; a later cut then leaves them out too.
+        running_->domains.values[static_cast<size_t>(g)].remove(rest);
+        return sharesOf(*running_, g, rest);
+    }
+    std::vector<FastModel::Domains> parts;
+    std::optional<std::vector<ValueSet>> held = part_.giveAwayBelow(parts);
+    if (!held) return {};
+    std::vector<PlainNode> shares;
+    for (FastModel::Domains& d : parts) {
+        shares.push_back(PlainNode{running_->at, running_->k, std::move(d), running_->splits + 1});
+        shares.back().heldElsewhere = running_->heldElsewhere;
+    }
+    running_->heldElsewhere = std::make_shared<const HeldElsewhere>(HeldElsewhere{std::move(*held), running_->heldElsewhere});
+    return shares;
 }
 
 std::optional<NodeWork::FrontPart> NodeWork::cutFront(PlainNode& node) const {
@@ -137,6 +151,7 @@ std::optional<NodeWork::FrontPart> NodeWork::cutFront(PlainNode& node) const {
     const int v = values.lowest();  // settled: there is a higher one, within the slot's range
     FrontPart part{PlainNode{plain_.child(node.at, node.k, v), node.k + 1, box, node.splits + 1},
                    plain_.child(node.at, node.k, v + 1)};
+    part.front->heldElsewhere = node.heldElsewhere;
     if (!model_.assign(part.front->domains, g, v)) part.front.reset();
     values.remove(ValueSet::Single(v));
     if (!model_.restrict(box, g)) values = ValueSet{};  // then nothing is left to the node

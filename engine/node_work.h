@@ -37,7 +37,9 @@ public:
         NodeOutcome outcome;
         settle(node);
         if (node.k == plain_.slots()) {
-            outcome.found.push_back(FoundCombination{node.at, valuesOf(node.domains)});
+            const Candidate values = valuesOf(node.domains);
+            if (!HeldElsewhere::Holds(node.heldElsewhere.get(), values))
+                outcome.found.push_back(FoundCombination{node.at, values});
             return outcome;
         }
         std::vector<Candidate> candidates;
@@ -54,8 +56,11 @@ public:
     }
 
     // From within a check: shares of the node being searched for the values of its first branch
-    // that the search has not begun, which it now leaves to them and goes on with the rest.
-    // Nothing is thrown away. Empty when no such value is left.
+    // that the search has not begun, or else for those of the shallowest branch below it that has
+    // any, which it now leaves to them and goes on with the rest. Nothing is thrown away. Shares
+    // from below the first branch hold a box of combinations that the node's domains cannot leave
+    // out: the node keeps it among those held elsewhere, for what is cut from it later to drop.
+    // Empty when no such value is left.
     std::vector<PlainNode> giveAway();
 
     // From within a check: the node being searched gives up its first combinations in the plain

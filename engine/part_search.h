@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "fast_model.h"
@@ -66,6 +67,7 @@ public:
     explicit PartSearch(const FastModel& model)
         : model_(model),
           stack_(2 * static_cast<size_t>(model.variableCount()) + 1),
+          branches_(stack_.size() + 1),
           boxSeen_(stack_.size(), 0) {}
 
     // `widestFirst`: the first branch is on the variable with the most values. Measured on the
@@ -77,6 +79,8 @@ public:
                     bool widestFirst = false) {
         assignments_ = 0;
         first_ = FirstBranch{};
+        branches_[0] = Branch{};
+        path_ = 0;
         box_ = nullptr;
         found_ = &found;
         const PartVerdict verdict = solve(d, 0, check, found, widestFirst);
@@ -91,18 +95,38 @@ public:
         int variable = -1;
         ValueSet done;
         size_t found = 0;
-        ValueSet values, started, givenAway;  // its values; those begun; those it is not to take
     };
     const FirstBranch& firstBranch() const { return first_; }
 
     // From within a check: the first branch's values not yet begun, which the run now leaves out
     // (another part is to search them). Empty before the first branch is known.
-    ValueSet giveAwayTheRest() {
-        ValueSet rest = first_.values;
-        rest.remove(first_.started);
-        rest.remove(first_.givenAway);
-        first_.givenAway.unite(rest);
-        return rest;
+    ValueSet giveAwayTheRest() { return branches_[0].giveAwayTheRest(); }
+
+    // From within a check, for when the first branch has no value left to give: the values not
+    // yet begun of the shallowest branch below it on the search's path that has any, which the
+    // run now leaves out. `parts` gets the domains of one part per stem or value of them,
+    // propagated (those that propagation keeps). The result is a box, one set of values per
+    // variable: within what the run keeps to (see keepWithin), the combinations it holds are those
+    // of the parts. None when every branch on the path is in its last part.
+    std::optional<std::vector<ValueSet>> giveAwayBelow(std::vector<FastModel::Domains>& parts) {
+        for (size_t depth = 1; depth <= path_; ++depth) {
+            Branch& branch = branches_[depth];
+            const ValueSet rest = branch.giveAwayTheRest();
+            if (rest.empty()) continue;
+            // The node the branch was made from, settled before the box came or within it.
+            const FastModel::Domains& from = stack_[depth - 1];
+            const auto g = static_cast<size_t>(branch.variable);
+            std::vector<ValueSet> held = from.values;
+            held[g] = rest;
+            ForEachStemOrValue(rest, [&](const ValueSet& part) {
+                FastModel::Domains d = from;
+                d.values[g] = part;
+                if (box_ == nullptr ? model_.restrict(d, branch.variable) : model_.restrict(d, branch.variable, *box_))
+                    parts.push_back(std::move(d));
+            });
+            return held;
+        }
+        return std::nullopt;
     }
 
     // From within a check: the run leaves out from now on every combination outside `box` (a
@@ -138,18 +162,16 @@ private:
         }
         FastModel::Domains& child = stack_[depth];
         const ValueSet values = d.values[static_cast<size_t>(best)];
-        if (depth == 0) {
-            first_.variable = best;
-            first_.values = values;
-        }
+        if (depth == 0) first_.variable = best;
+        Branch& here = branches_[depth];
+        here = Branch{best, values, {}, {}};
         PartVerdict verdict = PartVerdict::Continue;
         // One branch per stem, or per value once the variable's values share one.
         const auto branch = [&](const ValueSet& part) {
             if (verdict != PartVerdict::Continue) return;
-            if (depth == 0) {
-                if (part.meets(first_.givenAway)) return;
-                first_.started.unite(part);
-            }
+            if (part.meets(here.givenAway)) return;
+            here.started.unite(part);
+            path_ = depth;
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
             child = d;
@@ -212,9 +234,25 @@ private:
         return best;
     }
 
+    // One branch of the search's path: its variable, its values, those begun, and those it is not
+    // to take.
+    struct Branch {
+        int variable = -1;
+        ValueSet values, started, givenAway;
+        ValueSet giveAwayTheRest() {
+            ValueSet rest = values;
+            rest.remove(started);
+            rest.remove(givenAway);
+            givenAway.unite(rest);
+            return rest;
+        }
+    };
+
     const FastModel& model_;
     // One node per depth: a variable is branched on at most twice, by stem and by value.
     std::vector<FastModel::Domains> stack_;
+    std::vector<Branch> branches_;  // per depth, of the path to the node being searched
+    size_t path_ = 0;               // the depth of the branch being taken
     std::uint64_t assignments_ = 0;
     FirstBranch first_;
     std::vector<Candidate>* found_ = nullptr;  // the running search's

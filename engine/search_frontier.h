@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,24 @@
 #include "step_tally.h"
 
 namespace quorvel {
+
+// Boxes of combinations (one set of values per variable) that other nodes hold, though they lie
+// within a node's domains: a share cut from deep within a node's search holds the combinations of
+// a box that the node's domains cannot leave out. The node and what is later cut from it drop
+// what they find there. A list that is never changed, so that nodes cut from one another share it.
+struct HeldElsewhere {
+    std::vector<ValueSet> box;
+    std::shared_ptr<const HeldElsewhere> next;
+
+    static bool Holds(const HeldElsewhere* list, const Candidate& c) {
+        for (; list != nullptr; list = list->next.get()) {
+            bool inside = true;
+            for (size_t g = 0; g < list->box.size() && inside; ++g) inside = list->box[g].contains(c[g]);
+            if (inside) return true;
+        }
+        return false;
+    }
+};
 
 // A call SearchFrom(k) of the plain enumeration, named by the count at its entry, with the domains
 // that its settled slots leave after propagation; or a share of one, whose domains leave out some
@@ -23,6 +42,7 @@ struct PlainNode {
     FastModel::Domains domains;
     int splits = 0;  // how many of its ancestors were split or shared out
     std::uint64_t serial = 0;  // set by the frontier: tells shares of one call apart
+    std::shared_ptr<const HeldElsewhere> heldElsewhere{};
 };
 
 // A combination that propagation keeps, with the count at which the plain search evaluates it.

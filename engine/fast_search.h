@@ -46,7 +46,8 @@ struct SplitPolicy {
     // shared out, a node given up once it had nothing left to hand out, and split in the plain
     // order, made 1.3 to 1.5 times the work of one search on the templates of 24 to 32 blanks
     // with letters asked for twice; handing out what deeper branches have not begun instead,
-    // from the start, makes 1.02 times, and those templates take a fifth to a third less time.
+    // from the start, makes 0.9 to 1.06 times, and those templates take a fifth to two fifths
+    // less time.
     double shareAfterSeconds = 0;
     std::uint64_t shareForIdleAfter = 1u << 11;
     // Such a node is also split once the count has not moved for this long (by the host's clock).

@@ -88,6 +88,10 @@ const std::vector<Template>& Templates() {
          "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, __ T's, "
          "__ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, __ H's, __ S's, "
          "__ N's, __ I's, __ O's, __ R's and __ T's.", false, 1},
+        {"17 letters, 13 repeated, vowels",
+         "Look at this: __ W's, __ I's, __ D's, __ S's, __ T's, __ X's, __ L's, __ U's, __ F's, __ V's, __ T's, "
+         "__ vowels, __ G's, __ X's, __ E's, __ O's, __ N's, __ E's, __ R's, __ Y's, __ H's, __ H's, __ S's, "
+         "__ N's, __ I's, __ O's, __ R's, __ T's, __ F's, __ V's, __ L's and __ U's.", false, 1},
     };
     return templates;
 }

@@ -1,7 +1,7 @@
 // A template for the tests that need a run still going when they act on it (a stop, a pause, a
 // click): the letters of the number words, thirteen of them asked for twice or three times, and the
-// vowels. It has no solution, and it takes the fast search over a second on 15 cores in a
-// release build (half a minute on one), far longer in the test builds.
+// vowels. It has no solution. A release build's fast search takes about 6 s on one core and 0.4 s
+// on 15; the test builds take far longer.
 #pragma once
 
 namespace quorvel::testing {

@@ -189,10 +189,28 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     // them guides the branching (the pair lanes, many and alike, would drown that).
     const size_t countLanes = lanes.size();
     if (tuning.pairLanes) AddPairLanes(vars, counted, tuning.pairSumsFrom, lanes);
-    buildLanes(vars, lanes, countLanes);
+    // The learned lanes come last, neutral until something is learned: no weights, every term 0.
+    lanes.resize(lanes.size() + static_cast<size_t>(std::max(0, tuning.learnedLanes)), Weights(vars.size(), 0));
+    const std::vector<Weights> countWeights = buildLanes(vars, lanes, countLanes);
+    equationLane_.assign(vars.size(), -1);
+    for (int g : counted) {
+        // An equation's own lane comes first among the lanes; it is left out only when its terms
+        // do not fit (then the learned sums leave its variable out).
+        for (int e = 0; e < countLanes_; ++e) {
+            bool unit = true;
+            for (size_t h = 0; h < vars.size() && unit; ++h) unit = countWeights[static_cast<size_t>(e)][h] == (static_cast<int>(h) == g);
+            if (!unit) continue;
+            equationLane_[static_cast<size_t>(g)] = e;
+            equationLanes_.push_back(e);
+            equationVariables_.push_back(g);
+            break;
+        }
+    }
 }
 
-void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<Weights>& weights, size_t countLanes) {
+std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<Weights>& weights,
+                                                   size_t countLanes) {
+    std::vector<Weights> countWeights;
     const size_t n = vars.size();
     // Only variables with a choice get a row of terms; a fixed one's terms join the targets.
     rows_.clear();
@@ -209,6 +227,7 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
     std::vector<std::vector<std::int16_t>> laneTerms;  // [lane][row * ValueCount + value]
     std::vector<int> laneTargets;
     countLanes_ = 0;
+    learnedCount_ = 0;
     // Lanes past what propagation's buffers hold are left out (none are, with 19 counted things).
     for (size_t lane = 0; lane < weights.size() && laneTerms.size() < static_cast<size_t>(MaxStride); ++lane) {
         const Weights& w = weights[lane];
@@ -238,10 +257,14 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
         }
         if (!fits) continue;
         if (lane < countLanes) ++countLanes_;
+        if (lane < countLanes) countWeights.push_back(w);
+        // Only the learned lanes have no weights; they come last.
+        if (std::all_of(w.begin(), w.end(), [](int x) { return x == 0; })) ++learnedCount_;
         laneTerms.push_back(std::move(t));
         laneTargets.push_back(target);
     }
     laneCount_ = static_cast<int>(laneTerms.size());
+    learnedFirst_ = laneCount_ - learnedCount_;
     stride_ = std::max(VectorBlock, (laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
     const size_t lanes = static_cast<size_t>(stride_);
     target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
@@ -253,6 +276,7 @@ void FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<
         for (size_t e = 0; e < laneTerms.size(); ++e) out[e] = static_cast<std::uint8_t>(laneTerms[e][i] + Bias);
     }
     buildLevels();
+    return countWeights;
 }
 
 void FastModel::buildLevels() {
@@ -261,7 +285,7 @@ void FastModel::buildLevels() {
     levelLow_.assign(rows * lanes, 0xFF);
     levelHigh_.assign(rows * lanes, 0);
     levelStart_.assign(rows * lanes, -1);
-    levels_.clear();
+    std::vector<ValueSet> levels;
     for (size_t row = 0; row < rows; ++row) {
         std::uint8_t* low = &levelLow_[row * lanes];
         std::uint8_t* high = &levelHigh_[row * lanes];
@@ -275,27 +299,28 @@ void FastModel::buildLevels() {
         });
         for (size_t e = 0; e < lanes; ++e) {
             if (low[e] == high[e]) continue;
-            levels_.emplace_back();  // below the smallest term: no value
-            levelStart_[row * lanes + e] = static_cast<std::int32_t>(levels_.size());
-            levels_.resize(levels_.size() + static_cast<size_t>(high[e] - low[e] + 1));
+            levels.emplace_back();  // below the smallest term: no value
+            levelStart_[row * lanes + e] = static_cast<std::int32_t>(levels.size());
+            levels.resize(levels.size() + static_cast<size_t>(high[e] - low[e] + 1));
         }
         values.forEach([&](int v) {
             const std::uint8_t* t = term(static_cast<int>(row), v);
             for (size_t e = 0; e < lanes; ++e) {
                 const std::int32_t start = levelStart_[row * lanes + e];
-                if (start >= 0) levels_[static_cast<size_t>(start + t[e] - low[e])].insert(v);
+                if (start >= 0) levels[static_cast<size_t>(start + t[e] - low[e])].insert(v);
             }
         });
         for (size_t e = 0; e < lanes; ++e) {
             const std::int32_t start = levelStart_[row * lanes + e];
             for (int k = 1; start >= 0 && k <= high[e] - low[e]; ++k) {
-                ValueSet& level = levels_[static_cast<size_t>(start + k)];
-                const ValueSet& below = levels_[static_cast<size_t>(start + k - 1)];
+                ValueSet& level = levels[static_cast<size_t>(start + k)];
+                const ValueSet& below = levels[static_cast<size_t>(start + k - 1)];
                 level.bits[0] |= below.bits[0];
                 level.bits[1] |= below.bits[1];
             }
         }
     }
+    levels_ = std::make_shared<const std::vector<ValueSet>>(std::move(levels));
 }
 
 }  // namespace quorvel

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "letter_slots.h"
@@ -46,6 +48,7 @@ public:
     struct Tuning {
         bool pairLanes = true;  // the difference of every two equations
         int pairSumsFrom = 12;  // and their sum, from this many equations on
+        int learnedLanes = 32;  // lanes kept free for sums that the search learns (see below)
     };
 
     // Builds the model of the active slots of `letters`; `letterLimit` bounds the in-word count of
@@ -71,17 +74,48 @@ public:
     // from the start.
     int termSpread(const Domains& d, int g) const;
 
+    // Learning lanes. Bounds on a fixed set of lanes miss most of what the equations rule out
+    // together: measured on the 22-blank template with letters asked for twice, a linear program
+    // over every equation at every node would leave a fifth of the assignments. Where it would
+    // prune, a sum of the equations with small whole weights (mostly -1, 0 and 1) often proves it
+    // on its bounds alone, and the same few sums keep doing so nearby. The search looks for such a sum now and then
+    // (findSeparatingSum) and keeps the latest ones in the learned lanes (learnLane), which then
+    // prune and narrow as the others do. A model copied for one search can learn; the lanes of a
+    // model that learned nothing are neutral, and domains pass between the two through
+    // adoptLearned and forgetLearned.
+    int learnedLaneCount() const { return learnedCount_; }
+    struct SeparationScratch {  // buffers for findSeparatingSum, one per caller
+        std::vector<float> terms;
+        std::vector<int> rowStart;
+    };
+    // A weighted sum of the equations (weights per variable) whose terms, at their largest within
+    // d's values, cannot reach its target: proof that d holds no true combination. Checked
+    // exactly. None when the search for one fails, which proves nothing.
+    std::optional<std::vector<int>> findSeparatingSum(const Domains& d, SeparationScratch& scratch) const;
+    // Makes learned lane `slot` the sum with `weights`, in place of what it was; false (and the lane
+    // unchanged) when a row's terms spread wider than a byte. The domains of this model must then
+    // have the lane summarised again (summariseLearned) before propagation uses them.
+    bool learnLane(int slot, const std::vector<int>& weights);
+    void summariseLearned(Domains& d, int slot) const;
+    // Domains settled by a model with other learned lanes (or none), made fit for this one; and
+    // this model's domains made fit for a model that learned nothing.
+    void adoptLearned(Domains& d) const;
+    void forgetLearned(Domains& d) const;
+
     struct Variable;  // what building knows of one variable (fast_model.cpp)
 
 private:
     // Lane e is the sum over g of weights[e][g] times the equation of variable g; the first
     // `countLanes` weights are the equations and the identities.
-    void buildLanes(const std::vector<Variable>& vars, const std::vector<std::vector<int>>& weights, size_t countLanes);
+    // Returns the weights of the first lanes kept: the equations and the identities.
+    std::vector<std::vector<int>> buildLanes(const std::vector<Variable>& vars,
+                                             const std::vector<std::vector<int>>& weights, size_t countLanes);
     void buildLevels();
     bool propagate(Domains& d, RowMask changedRows) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes) const;
     ValueSet within(size_t rowLane, int floor, int ceiling) const;
+    ValueSet withinLearned(int row, size_t lane, const ValueSet& values, int floor, int ceiling) const;
     static constexpr int MaxStride = 512;
     // Terms are stored biased by +128 in unsigned bytes, whose minimum and maximum every vector
     // unit has.
@@ -106,9 +140,18 @@ private:
     // whose term leaves a lane's bounds is then found with two look-ups, in the few lanes where
     // that can happen, instead of every value being tested against every lane. A lane where all
     // the row's terms are alike has none.
+    // (Learned lanes have none: they are filtered value by value.) The level sets never change, so
+    // copies of a model share them.
     std::vector<std::uint8_t> levelLow_, levelHigh_;
     std::vector<std::int32_t> levelStart_;
-    std::vector<ValueSet> levels_;
+    std::shared_ptr<const std::vector<ValueSet>> levels_;
+    // The lanes from learnedFirst_ on are learned ones; equationLane_ is the lane of each
+    // variable's own equation (-1: none), and equationLanes_ those lanes in order, with their
+    // variables.
+    int learnedFirst_ = 0;
+    int learnedCount_ = 0;
+    std::vector<int> equationLane_;
+    std::vector<int> equationLanes_, equationVariables_;
 };
 
 }  // namespace quorvel

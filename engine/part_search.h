@@ -64,6 +64,8 @@ void ForEachStemOrValue(const ValueSet& values, F&& f) {
 // Continue (`found` is then incomplete).
 class PartSearch {
 public:
+    // The search works on its own copy of the model, in which it learns lanes (see FastModel);
+    // the domains it is given and those it hands out are those of a model that learned nothing.
     explicit PartSearch(const FastModel& model)
         : model_(model),
           stack_(2 * static_cast<size_t>(model.variableCount()) + 1),
@@ -121,8 +123,10 @@ public:
             ForEachStemOrValue(rest, [&](const ValueSet& part) {
                 FastModel::Domains d = from;
                 d.values[g] = part;
-                if (box_ == nullptr ? model_.restrict(d, branch.variable) : model_.restrict(d, branch.variable, *box_))
+                if (box_ == nullptr ? model_.restrict(d, branch.variable) : model_.restrict(d, branch.variable, *box_)) {
+                    model_.forgetLearned(d);  // for whoever searches it, with lanes of their own
                     parts.push_back(std::move(d));
+                }
             });
             return held;
         }
@@ -160,6 +164,7 @@ private:
             found.push_back(c);
             return PartVerdict::Continue;
         }
+        if (++nodes_ % LearnEvery == 0 && learn(d, depth)) return PartVerdict::Continue;
         FastModel::Domains& child = stack_[depth];
         const ValueSet values = d.values[static_cast<size_t>(best)];
         if (depth == 0) first_.variable = best;
@@ -175,6 +180,7 @@ private:
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
             child = d;
+            if (depth == 0) model_.adoptLearned(child);  // the given domains know no learned lanes
             child.values[static_cast<size_t>(best)] = part;
             // The domains above were settled before the box came, or within it; only the first
             // need narrowing to it, and their branches once each.
@@ -196,6 +202,29 @@ private:
         };
         ForEachStemOrValue(values, branch);
         return verdict;
+    }
+
+    // Measured on the 22- to 28-blank templates with letters asked for twice and on 18 templates
+    // of the other kinds, one core: looking at one node in 8 took a tenth longer in all, one in 32
+    // about as long.
+    static constexpr std::uint64_t LearnEvery = 16;
+
+    // Whether a sum of the equations proves the node at `depth` (domains d) empty; the sum then
+    // takes the place of the oldest learned lane, and the domains of the search's path learn it.
+    bool learn(const FastModel::Domains& d, size_t depth) {
+        if (model_.learnedLaneCount() == 0) return false;
+        std::optional<std::vector<int>> weights = model_.findSeparatingSum(d, scratch_);
+        if (!weights) return false;
+        if (std::find(learned_.begin(), learned_.end(), *weights) == learned_.end()) {
+            const int slot = nextLearned_;
+            if (model_.learnLane(slot, *weights)) {
+                learned_.resize(static_cast<size_t>(model_.learnedLaneCount()));
+                learned_[static_cast<size_t>(slot)] = std::move(*weights);
+                nextLearned_ = (slot + 1) % model_.learnedLaneCount();
+                for (size_t k = 0; k < depth; ++k) model_.summariseLearned(stack_[k], slot);
+            }
+        }
+        return true;
     }
 
     // Among the variables with a choice, the one with the fewest values for how widely they still
@@ -248,7 +277,11 @@ private:
         }
     };
 
-    const FastModel& model_;
+    FastModel model_;
+    FastModel::SeparationScratch scratch_;
+    std::vector<std::vector<int>> learned_;  // the weights of each learned lane
+    int nextLearned_ = 0;                    // the one to learn next
+    std::uint64_t nodes_ = 0;                // nodes looked at, for when to learn
     // One node per depth: a variable is branched on at most twice, by stem and by value.
     std::vector<FastModel::Domains> stack_;
     std::vector<Branch> branches_;  // per depth, of the path to the node being searched

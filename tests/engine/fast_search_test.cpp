@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -285,9 +286,7 @@ TEST(FastSearch, AgreesWithThePlainSearchOnTemplatesWithManyBlanks) {
 // Every combination that a model with only the equations keeps, one with the pair lanes (their
 // sums too) keeps too: differences and sums are implied by the equations and never cut a true
 // combination.
-std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int32_t limit,
-                                          const FastModel::Tuning& tuning) {
-    const FastModel model(letters, limit, tuning);
+std::set<std::vector<int>> ModelSolutions(const FastModel& model) {
     std::set<std::vector<int>> solutions;
     std::function<void(const FastModel::Domains&)> search = [&](const FastModel::Domains& d) {
         for (int g = 0; g < model.variableCount(); ++g) {
@@ -306,6 +305,11 @@ std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int3
     FastModel::Domains root;
     if (model.initialise(root)) search(root);
     return solutions;
+}
+
+std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int32_t limit,
+                                          const FastModel::Tuning& tuning) {
+    return ModelSolutions(FastModel(letters, limit, tuning));
 }
 
 TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
@@ -327,6 +331,77 @@ TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
         solutions += static_cast<int>(expected.size());
     }
     EXPECT_GT(solutions, 100);  // the comparison had true combinations to lose
+}
+
+// A sum of the equations found to separate a node must be proof that the node is empty, and once
+// learned, a lane of its own that rules the node out; a model that has learned many such lanes
+// keeps every combination that one without them keeps (a lane wrongly built would cut some).
+TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
+    TemplateMaker maker(2718, 9, 14);
+    int proofs = 0, learned = 0, solutions = 0;
+    for (int i = 0; i < 120; ++i) {
+        const std::string text = maker.make(1e30);
+        SCOPED_TRACE(text);
+        testing::RecordingHost messages;
+        TLetterArray letters;
+        std::int32_t total = 0;
+        ParseTemplate(UpperAscii(text), letters, total, messages);
+        const FastModel model(letters, total);
+        FastModel learner = model;
+        FastModel::SeparationScratch scratch;
+        int slot = 0;
+        const auto below = [&](const FastModel::Domains& d) {
+            std::set<std::vector<int>> found;
+            std::function<void(const FastModel::Domains&)> search = [&](const FastModel::Domains& node) {
+                for (int g = 0; g < model.variableCount(); ++g) {
+                    const ValueSet values = node.values[static_cast<size_t>(g)];
+                    if (values.size() < 2) continue;
+                    values.forEach([&](int v) {
+                        FastModel::Domains child = node;
+                        if (model.assign(child, g, v)) search(child);
+                    });
+                    return;
+                }
+                std::vector<int> s;
+                for (const ValueSet& values : node.values) s.push_back(values.lowest());
+                found.insert(s);
+            };
+            search(d);
+            return found;
+        };
+        std::function<void(const FastModel::Domains&)> walk = [&](const FastModel::Domains& d) {
+            int open = -1;
+            for (int g = 0; g < model.variableCount() && open < 0; ++g)
+                if (d.values[static_cast<size_t>(g)].size() > 1) open = g;
+            if (open < 0) return;
+            if (const std::optional<std::vector<int>> weights = model.findSeparatingSum(d, scratch)) {
+                ++proofs;
+                EXPECT_THAT(below(d), ::testing::IsEmpty());
+                if (learner.learnLane(slot, *weights)) {
+                    ++learned;
+                    slot = (slot + 1) % learner.learnedLaneCount();
+                    FastModel::Domains ruledOut = d;
+                    learner.adoptLearned(ruledOut);
+                    EXPECT_FALSE(learner.restrict(ruledOut, open));
+                }
+                return;
+            }
+            d.values[static_cast<size_t>(open)].forEach([&](int v) {
+                FastModel::Domains child = d;
+                if (model.assign(child, open, v)) walk(child);
+            });
+        };
+        FastModel::Domains root;
+        if (model.initialise(root)) walk(root);
+        const auto expected = ModelSolutions(model);
+        EXPECT_EQ(ModelSolutions(learner), expected);
+        solutions += static_cast<int>(expected.size());
+        if (::testing::Test::HasFailure()) return;
+    }
+    // The walk had proofs to check, lanes to learn and true combinations to lose.
+    EXPECT_GT(proofs, 100);
+    EXPECT_GT(learned, 60);
+    EXPECT_GT(solutions, 20);
 }
 
 // The templates whose results are known, and the small cases around the limit and the ranges.

@@ -54,8 +54,17 @@ std::vector<FoundCombination> SearchCut(const Problem& problem, const Cuts& cuts
         int checks = 0;
         const auto check = [&](std::uint64_t) {
             ++checks;
-            if (cuts.giveAwayEvery > 0 && checks % cuts.giveAwayEvery == 0)
-                for (PlainNode& share : work.giveAway()) waiting.push_back(std::move(share));
+            if (cuts.giveAwayEvery > 0 && checks % cuts.giveAwayEvery == 0) {
+                for (PlainNode& share : work.giveAway()) {
+                    // The search learns lanes in a model of its own; what it hands out must be
+                    // fit for the model the rest of the run uses, which learned nothing.
+                    FastModel::Domains settled = share.domains;
+                    model.adoptLearned(settled);
+                    EXPECT_TRUE(settled.low == share.domains.low && settled.lowSum == share.domains.lowSum &&
+                                settled.high == share.domains.high && settled.highSum == share.domains.highSum);
+                    waiting.push_back(std::move(share));
+                }
+            }
             if (cuts.frontEvery > 0 && checks % cuts.frontEvery == 0) {
                 std::optional<NodeWork::FrontPart> part = work.giveUpFront();
                 if (part && part->front) waiting.push_back(std::move(*part->front));

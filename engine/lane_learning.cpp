@@ -1,0 +1,221 @@
+// Learned lanes: sums of the equations found where a node's own bounds do not see that it is empty.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "fast_model.h"
+
+namespace quorvel {
+
+namespace {
+
+// Padded so that the compiler turns the dot products into whole vectors.
+constexpr size_t PaddedEquations = 32;
+static_assert(PaddedEquations >= FastModel::MaxVariables, "every equation has a place");
+
+// Frank-Wolfe steps towards the target before giving up. Measured on the 22- to 28-blank
+// templates with letters asked for twice and on 18 templates of the other kinds, one core: 10 or
+// 40 steps took 2 to 10 % longer in all.
+constexpr int SeparationSteps = 20;
+
+using Point = std::array<float, PaddedEquations>;
+
+float Dot(const float* a, const float* b) {
+    float sum = 0;
+    for (size_t i = 0; i < PaddedEquations; ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+}  // namespace
+
+// In the space of the equations, every combination within d is a sum of one term per row, so it
+// lies in the sum of the rows' hulls; the target lies outside that sum when no weighting of the
+// equations can be met, and a direction that separates them is the weights of a sum whose bounds
+// fail. Frank-Wolfe walks a point of the hulls' sum towards the target, each step through the
+// term of each row that lies furthest in the direction of the target; the direction from the
+// point to the target separates once no row's term reaches past the target. Such a direction
+// rounded to small whole weights still often separates, and that is checked exactly.
+std::optional<std::vector<int>> FastModel::findSeparatingSum(const Domains& d, SeparationScratch& scratch) const {
+    const size_t equations = equationLanes_.size();
+    const size_t rows = rows_.size();
+    if (equations == 0 || rows == 0) return std::nullopt;
+    std::vector<float>& terms = scratch.terms;  // [k * PaddedEquations + i]: the k-th value's terms
+    std::vector<int>& rowStart = scratch.rowStart;
+    terms.clear();
+    rowStart.assign(rows + 1, 0);
+    Point point{}, target{};
+    for (size_t row = 0; row < rows; ++row) {
+        rowStart[row] = static_cast<int>(terms.size() / PaddedEquations);
+        Point centre{};
+        int count = 0;
+        d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            const std::uint8_t* t = term(static_cast<int>(row), v);
+            const size_t at = terms.size();
+            terms.resize(at + PaddedEquations, 0.0f);
+            for (size_t i = 0; i < equations; ++i) {
+                terms[at + i] = static_cast<float>(t[equationLanes_[i]] - Bias);
+                centre[i] += terms[at + i];
+            }
+            ++count;
+        });
+        if (count == 0) return std::nullopt;
+        for (size_t i = 0; i < equations; ++i) point[i] += centre[i] / static_cast<float>(count);
+    }
+    rowStart[rows] = static_cast<int>(terms.size() / PaddedEquations);
+    for (size_t i = 0; i < equations; ++i)
+        target[i] = static_cast<float>(target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows));
+
+    // Whether whole weights y separate: the largest sum of terms within d stays below the target.
+    const auto separates = [&](const std::array<int, PaddedEquations>& y) {
+        long long reach = 0, goal = 0;
+        for (size_t i = 0; i < equations; ++i) goal += static_cast<long long>(y[i]) * static_cast<long long>(target[i]);
+        for (size_t row = 0; row < rows; ++row) {
+            long long most = std::numeric_limits<long long>::min();
+            for (int k = rowStart[row]; k < rowStart[row + 1]; ++k) {
+                const float* a = &terms[static_cast<size_t>(k) * PaddedEquations];
+                long long sum = 0;
+                for (size_t i = 0; i < equations; ++i) sum += static_cast<long long>(y[i]) * static_cast<long long>(a[i]);
+                most = std::max(most, sum);
+            }
+            reach += most;
+        }
+        return reach < goal;
+    };
+
+    for (int step = 0; step < SeparationSteps; ++step) {
+        Point toward{}, furthest{};
+        float distance = 0;
+        for (size_t i = 0; i < equations; ++i) {
+            toward[i] = target[i] - point[i];
+            distance += toward[i] * toward[i];
+        }
+        if (distance < 1e-4f) return std::nullopt;  // the target is within reach
+        for (size_t row = 0; row < rows; ++row) {
+            const float* best = nullptr;
+            float bestDot = -std::numeric_limits<float>::infinity();
+            for (int k = rowStart[row]; k < rowStart[row + 1]; ++k) {
+                const float* a = &terms[static_cast<size_t>(k) * PaddedEquations];
+                const float dot = Dot(toward.data(), a);
+                if (dot > bestDot) {
+                    bestDot = dot;
+                    best = a;
+                }
+            }
+            for (size_t i = 0; i < equations; ++i) furthest[i] += best[i];
+        }
+        if (Dot(toward.data(), furthest.data()) < Dot(toward.data(), target.data()) - 1e-3f) {
+            float largest = 0;
+            for (size_t i = 0; i < equations; ++i) largest = std::max(largest, std::fabs(toward[i]));
+            for (int scale = 1; scale <= 3; ++scale) {
+                std::array<int, PaddedEquations> y{};
+                bool any = false;
+                for (size_t i = 0; i < equations; ++i) {
+                    y[i] = static_cast<int>(std::lround(toward[i] * static_cast<float>(scale) / largest));
+                    any |= y[i] != 0;
+                }
+                if (!any || !separates(y)) continue;
+                std::vector<int> weights(static_cast<size_t>(variableCount_), 0);
+                for (size_t i = 0; i < equations; ++i) weights[static_cast<size_t>(equationVariables_[i])] = y[i];
+                return weights;
+            }
+        }
+        // The step to the best point on the way to the furthest terms.
+        Point way{};
+        float length = 0, along = 0;
+        for (size_t i = 0; i < equations; ++i) {
+            way[i] = furthest[i] - point[i];
+            length += way[i] * way[i];
+            along += toward[i] * way[i];
+        }
+        if (length < 1e-9f) return std::nullopt;
+        const float share = std::clamp(along / length, 0.0f, 1.0f);
+        for (size_t i = 0; i < equations; ++i) point[i] += share * way[i];
+    }
+    return std::nullopt;
+}
+
+// Each row's terms are stored shifted to start at 0, the target with them: bounds do not change
+// when one row's terms all move by the same amount, and a sum of many equations fits a byte only
+// so.
+bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
+    if (slot < 0 || slot >= learnedCount_) return false;
+    const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
+    const size_t rows = rows_.size();
+    long long target = 0;
+    for (size_t i = 0; i < equationLanes_.size(); ++i) {
+        const int w = weights[static_cast<size_t>(equationVariables_[i])];
+        target += static_cast<long long>(w) * (target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows));
+    }
+    const auto termOf = [&](size_t row, int v) {
+        const std::uint8_t* t = term(static_cast<int>(row), v);
+        int sum = 0;
+        for (size_t i = 0; i < equationLanes_.size(); ++i)
+            sum += weights[static_cast<size_t>(equationVariables_[i])] * (t[equationLanes_[i]] - Bias);
+        return sum;
+    };
+    std::vector<int> rowLow(rows);
+    for (size_t row = 0; row < rows; ++row) {
+        int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            const int t = termOf(row, v);
+            low = std::min(low, t);
+            high = std::max(high, t);
+        });
+        if (high - low > 255) return false;
+        rowLow[row] = low;
+        target -= low;
+    }
+    if (target < std::numeric_limits<std::int16_t>::min() || target > std::numeric_limits<std::int16_t>::max()) return false;
+    target_[lane] = static_cast<std::int16_t>(target);
+    const size_t lanes = static_cast<size_t>(stride_);
+    for (size_t row = 0; row < rows; ++row) {
+        start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            terms_[(row * ValueCount + static_cast<size_t>(v)) * lanes + lane] =
+                static_cast<std::uint8_t>(termOf(row, v) - rowLow[row]);
+        });
+    }
+    return true;
+}
+
+void FastModel::summariseLearned(Domains& d, int slot) const {
+    const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
+    const size_t lanes = static_cast<size_t>(stride_);
+    int lowSum = 0, highSum = 0;
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        int low = Bias, high = Bias;  // an empty row (a failed node) counts as neutral
+        bool first = true;
+        d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            const int t = term(static_cast<int>(row), v)[lane];
+            low = first ? t : std::min(low, t);
+            high = first ? t : std::max(high, t);
+            first = false;
+        });
+        d.low[row * lanes + lane] = static_cast<std::uint8_t>(low);
+        d.high[row * lanes + lane] = static_cast<std::uint8_t>(high);
+        lowSum += low;
+        highSum += high;
+    }
+    d.lowSum[lane] = static_cast<std::int16_t>(lowSum);
+    d.highSum[lane] = static_cast<std::int16_t>(highSum);
+}
+
+void FastModel::adoptLearned(Domains& d) const {
+    for (int slot = 0; slot < learnedCount_; ++slot) summariseLearned(d, slot);
+}
+
+// A model that learned nothing has every learned term at the bias, and its target there too.
+void FastModel::forgetLearned(Domains& d) const {
+    const size_t lanes = static_cast<size_t>(stride_);
+    const auto neutralSum = static_cast<std::int16_t>(Bias * static_cast<int>(rows_.size()));
+    for (int slot = 0; slot < learnedCount_; ++slot) {
+        const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
+        for (size_t row = 0; row < rows_.size(); ++row) {
+            d.low[row * lanes + lane] = Bias;
+            d.high[row * lanes + lane] = Bias;
+        }
+        d.lowSum[lane] = neutralSum;
+        d.highSum[lane] = neutralSum;
+    }
+}
+
+}  // namespace quorvel

@@ -190,7 +190,9 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     const size_t countLanes = lanes.size();
     if (tuning.pairLanes) AddPairLanes(vars, counted, tuning.pairSumsFrom, lanes);
     // The learned lanes come last, neutral until something is learned: no weights, every term 0.
-    lanes.resize(lanes.size() + static_cast<size_t>(std::max(0, tuning.learnedLanes)), Weights(vars.size(), 0));
+    // Below a dozen counted things the search is over before learning pays for the wider lanes.
+    const int learned = static_cast<int>(counted.size()) >= tuning.learnFrom ? std::max(0, tuning.learnedLanes) : 0;
+    lanes.resize(lanes.size() + static_cast<size_t>(learned), Weights(vars.size(), 0));
     const std::vector<Weights> countWeights = buildLanes(vars, lanes, countLanes);
     equationLane_.assign(vars.size(), -1);
     for (int g : counted) {

@@ -49,6 +49,7 @@ public:
         bool pairLanes = true;  // the difference of every two equations
         int pairSumsFrom = 12;  // and their sum, from this many equations on
         int learnedLanes = 32;  // lanes kept free for sums that the search learns (see below)
+        int learnFrom = 12;     // from this many equations on
     };
 
     // Builds the model of the active slots of `letters`; `letterLimit` bounds the in-word count of

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,10 +65,11 @@ void ForEachStemOrValue(const ValueSet& values, F&& f) {
 // Continue (`found` is then incomplete).
 class PartSearch {
 public:
-    // The search works on its own copy of the model, in which it learns lanes (see FastModel);
-    // the domains it is given and those it hands out are those of a model that learned nothing.
+    // The search learns lanes in a copy of the model of its own, made when it first learns one
+    // (see FastModel); the domains it is given and those it hands out are those of a model that
+    // learned nothing.
     explicit PartSearch(const FastModel& model)
-        : model_(model),
+        : model_(&model),
           stack_(2 * static_cast<size_t>(model.variableCount()) + 1),
           branches_(stack_.size() + 1),
           boxSeen_(stack_.size(), 0) {}
@@ -123,8 +125,8 @@ public:
             ForEachStemOrValue(rest, [&](const ValueSet& part) {
                 FastModel::Domains d = from;
                 d.values[g] = part;
-                if (box_ == nullptr ? model_.restrict(d, branch.variable) : model_.restrict(d, branch.variable, *box_)) {
-                    model_.forgetLearned(d);  // for whoever searches it, with lanes of their own
+                if (box_ == nullptr ? model_->restrict(d, branch.variable) : model_->restrict(d, branch.variable, *box_)) {
+                    if (own_) model_->forgetLearned(d);  // for whoever searches it, with lanes of their own
                     parts.push_back(std::move(d));
                 }
             });
@@ -159,7 +161,7 @@ private:
         const int best = widestFirst ? widest(d) : nextToBranchOn(d);
         if (best < 0) {
             Candidate c{};
-            for (int g = 0; g < model_.variableCount(); ++g)
+            for (int g = 0; g < model_->variableCount(); ++g)
                 c[static_cast<size_t>(g)] = static_cast<std::uint8_t>(d.values[static_cast<size_t>(g)].lowest());
             found.push_back(c);
             return PartVerdict::Continue;
@@ -180,18 +182,18 @@ private:
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
             child = d;
-            if (depth == 0) model_.adoptLearned(child);  // the given domains know no learned lanes
+            if (depth == 0 && own_) model_->adoptLearned(child);  // the given domains know no learned lanes
             child.values[static_cast<size_t>(best)] = part;
             // The domains above were settled before the box came, or within it; only the first
             // need narrowing to it, and their branches once each.
             bool kept = false;
             if (box_ == nullptr) {
-                kept = model_.restrict(child, best);
+                kept = model_->restrict(child, best);
             } else if (depth > 0 && boxSeen_[depth - 1] == boxVersion_) {
                 child.values[static_cast<size_t>(best)].intersect((*box_)[static_cast<size_t>(best)]);
-                kept = model_.restrict(child, best);
+                kept = model_->restrict(child, best);
             } else {
-                kept = model_.restrict(child, best, *box_);
+                kept = model_->restrict(child, best, *box_);
             }
             boxSeen_[depth] = boxVersion_;
             if (kept) verdict = solve(child, depth + 1, check, found);
@@ -212,16 +214,20 @@ private:
     // Whether a sum of the equations proves the node at `depth` (domains d) empty; the sum then
     // takes the place of the oldest learned lane, and the domains of the search's path learn it.
     bool learn(const FastModel::Domains& d, size_t depth) {
-        if (model_.learnedLaneCount() == 0) return false;
-        std::optional<std::vector<int>> weights = model_.findSeparatingSum(d, scratch_);
+        if (model_->learnedLaneCount() == 0) return false;
+        std::optional<std::vector<int>> weights = model_->findSeparatingSum(d, scratch_);
         if (!weights) return false;
         if (std::find(learned_.begin(), learned_.end(), *weights) == learned_.end()) {
             const int slot = nextLearned_;
-            if (model_.learnLane(slot, *weights)) {
-                learned_.resize(static_cast<size_t>(model_.learnedLaneCount()));
+            if (!own_) {
+                own_ = std::make_unique<FastModel>(*model_);
+                model_ = own_.get();
+            }
+            if (own_->learnLane(slot, *weights)) {
+                learned_.resize(static_cast<size_t>(model_->learnedLaneCount()));
                 learned_[static_cast<size_t>(slot)] = std::move(*weights);
-                nextLearned_ = (slot + 1) % model_.learnedLaneCount();
-                for (size_t k = 0; k < depth; ++k) model_.summariseLearned(stack_[k], slot);
+                nextLearned_ = (slot + 1) % model_->learnedLaneCount();
+                for (size_t k = 0; k < depth; ++k) model_->summariseLearned(stack_[k], slot);
             }
         }
         return true;
@@ -234,14 +240,14 @@ private:
     int nextToBranchOn(const FastModel::Domains& d) const {
         int best = -1;
         long long bestSize = 1, bestSpread = 0;  // compared as size / (1 + spread)
-        for (int g = 0; g < model_.variableCount(); ++g) {
+        for (int g = 0; g < model_->variableCount(); ++g) {
             const ValueSet& values = d.values[static_cast<size_t>(g)];
             long long size = values.size();
             if (size < 2) continue;
             // A variable split by stems has as many branches as stems, each worth about three
             // values' work, unless it has fewer values.
             if (const int stems = StemsIn(values); stems > 1) size = std::min<long long>(size, 3 * stems);
-            const long long spread = model_.termSpread(d, g);
+            const long long spread = model_->termSpread(d, g);
             if (best < 0 || size * (1 + bestSpread) < bestSize * (1 + spread)) {
                 best = g;
                 bestSize = size;
@@ -253,7 +259,7 @@ private:
 
     int widest(const FastModel::Domains& d) const {
         int best = -1, bestSize = 1;
-        for (int g = 0; g < model_.variableCount(); ++g) {
+        for (int g = 0; g < model_->variableCount(); ++g) {
             const int size = d.values[static_cast<size_t>(g)].size();
             if (size > bestSize) {
                 best = g;
@@ -277,7 +283,8 @@ private:
         }
     };
 
-    FastModel model_;
+    const FastModel* model_;           // the one given, or own_ once this search has learned
+    std::unique_ptr<FastModel> own_;
     FastModel::SeparationScratch scratch_;
     std::vector<std::vector<int>> learned_;  // the weights of each learned lane
     int nextLearned_ = 0;                    // the one to learn next

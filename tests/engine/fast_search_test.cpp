@@ -346,7 +346,9 @@ TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
         TLetterArray letters;
         std::int32_t total = 0;
         ParseTemplate(UpperAscii(text), letters, total, messages);
-        const FastModel model(letters, total);
+        FastModel::Tuning learnAlways;
+        learnAlways.learnFrom = 0;
+        const FastModel model(letters, total, learnAlways);
         FastModel learner = model;
         FastModel::SeparationScratch scratch;
         int slot = 0;

@@ -42,7 +42,9 @@ struct Cuts {
 // Every node cut from the root, cut again in its turn, searched to its end: all they found, in
 // plain order.
 std::vector<FoundCombination> SearchCut(const Problem& problem, const Cuts& cuts) {
-    const FastModel model(problem.letters, problem.limit);
+    FastModel::Tuning learnAlways;  // these templates have fewer counted things than learning needs
+    learnAlways.learnFrom = 0;
+    const FastModel model(problem.letters, problem.limit, learnAlways);
     const PlainCount plain(problem.letters);
     std::deque<PlainNode> waiting(1, PlainNode{StepTally(1), 0, {}});
     if (!model.initialise(waiting.front().domains)) return {};

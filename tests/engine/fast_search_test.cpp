@@ -286,7 +286,7 @@ TEST(FastSearch, AgreesWithThePlainSearchOnTemplatesWithManyBlanks) {
 // Every combination that a model with only the equations keeps, one with the pair lanes (their
 // sums too) keeps too: differences and sums are implied by the equations and never cut a true
 // combination.
-std::set<std::vector<int>> ModelSolutions(const FastModel& model) {
+std::set<std::vector<int>> ModelSolutions(const FastModel& model, const FastModel::Domains& from) {
     std::set<std::vector<int>> solutions;
     std::function<void(const FastModel::Domains&)> search = [&](const FastModel::Domains& d) {
         for (int g = 0; g < model.variableCount(); ++g) {
@@ -302,14 +302,26 @@ std::set<std::vector<int>> ModelSolutions(const FastModel& model) {
         for (const ValueSet& values : d.values) s.push_back(values.lowest());
         solutions.insert(s);
     };
-    FastModel::Domains root;
-    if (model.initialise(root)) search(root);
+    search(from);
     return solutions;
+}
+
+std::set<std::vector<int>> ModelSolutions(const FastModel& model) {
+    FastModel::Domains root;
+    return model.initialise(root) ? ModelSolutions(model, root) : std::set<std::vector<int>>{};
 }
 
 std::set<std::vector<int>> ModelSolutions(const TLetterArray& letters, std::int32_t limit,
                                           const FastModel::Tuning& tuning) {
     return ModelSolutions(FastModel(letters, limit, tuning));
+}
+
+// The slots of `text` as the parser leaves them, and its letter total.
+TLetterArray ParsedSlots(const std::string& text, std::int32_t& total) {
+    testing::RecordingHost messages;
+    TLetterArray letters;
+    ParseTemplate(UpperAscii(text), letters, total, messages);
+    return letters;
 }
 
 TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
@@ -322,10 +334,8 @@ TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
     for (int i = 0; i < 300; ++i) {
         const std::string text = maker.make(1e30);
         SCOPED_TRACE(text);
-        testing::RecordingHost messages;
-        TLetterArray letters;
         std::int32_t total = 0;
-        ParseTemplate(UpperAscii(text), letters, total, messages);
+        const TLetterArray letters = ParsedSlots(text, total);
         const auto expected = ModelSolutions(letters, total, equationsOnly);
         EXPECT_EQ(ModelSolutions(letters, total, allPairs), expected);
         solutions += static_cast<int>(expected.size());
@@ -342,35 +352,14 @@ TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
     for (int i = 0; i < 120; ++i) {
         const std::string text = maker.make(1e30);
         SCOPED_TRACE(text);
-        testing::RecordingHost messages;
-        TLetterArray letters;
         std::int32_t total = 0;
-        ParseTemplate(UpperAscii(text), letters, total, messages);
+        const TLetterArray letters = ParsedSlots(text, total);
         FastModel::Tuning learnAlways;
         learnAlways.learnFrom = 0;
         const FastModel model(letters, total, learnAlways);
         FastModel learner = model;
         FastModel::SeparationScratch scratch;
         int slot = 0;
-        const auto below = [&](const FastModel::Domains& d) {
-            std::set<std::vector<int>> found;
-            std::function<void(const FastModel::Domains&)> search = [&](const FastModel::Domains& node) {
-                for (int g = 0; g < model.variableCount(); ++g) {
-                    const ValueSet values = node.values[static_cast<size_t>(g)];
-                    if (values.size() < 2) continue;
-                    values.forEach([&](int v) {
-                        FastModel::Domains child = node;
-                        if (model.assign(child, g, v)) search(child);
-                    });
-                    return;
-                }
-                std::vector<int> s;
-                for (const ValueSet& values : node.values) s.push_back(values.lowest());
-                found.insert(s);
-            };
-            search(d);
-            return found;
-        };
         std::function<void(const FastModel::Domains&)> walk = [&](const FastModel::Domains& d) {
             int open = -1;
             for (int g = 0; g < model.variableCount() && open < 0; ++g)
@@ -378,7 +367,7 @@ TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
             if (open < 0) return;
             if (const std::optional<std::vector<int>> weights = model.findSeparatingSum(d, scratch)) {
                 ++proofs;
-                EXPECT_THAT(below(d), ::testing::IsEmpty());
+                EXPECT_THAT(ModelSolutions(model, d), ::testing::IsEmpty());
                 if (learner.learnLane(slot, *weights)) {
                     ++learned;
                     slot = (slot + 1) % learner.learnedLaneCount();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "fast_model.h"
 
@@ -141,25 +142,25 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
     if (slot < 0 || slot >= learnedCount_) return false;
     const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
     const size_t rows = rows_.size();
+    std::vector<std::pair<int, int>> weighted;  // (lane, weight) of the equations in the sum
     long long target = 0;
     for (size_t i = 0; i < equationLanes_.size(); ++i) {
         const int w = weights[static_cast<size_t>(equationVariables_[i])];
+        if (w == 0) continue;
+        weighted.emplace_back(equationLanes_[i], w);
         target += static_cast<long long>(w) * (target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows));
     }
-    const auto termOf = [&](size_t row, int v) {
-        const std::uint8_t* t = term(static_cast<int>(row), v);
-        int sum = 0;
-        for (size_t i = 0; i < equationLanes_.size(); ++i)
-            sum += weights[static_cast<size_t>(equationVariables_[i])] * (t[equationLanes_[i]] - Bias);
-        return sum;
-    };
+    std::vector<int> sums(rows * ValueCount);  // [row * ValueCount + v]: the sum's term
     std::vector<int> rowLow(rows);
     for (size_t row = 0; row < rows; ++row) {
         int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
-            const int t = termOf(row, v);
-            low = std::min(low, t);
-            high = std::max(high, t);
+            const std::uint8_t* t = term(static_cast<int>(row), v);
+            int sum = 0;
+            for (const auto& [e, w] : weighted) sum += w * (t[e] - Bias);
+            sums[row * ValueCount + static_cast<size_t>(v)] = sum;
+            low = std::min(low, sum);
+            high = std::max(high, sum);
         });
         if (high - low > 255) return false;
         rowLow[row] = low;
@@ -170,8 +171,8 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
     const size_t lanes = static_cast<size_t>(stride_);
     for (size_t row = 0; row < rows; ++row) {
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
-            terms_[(row * ValueCount + static_cast<size_t>(v)) * lanes + lane] =
-                static_cast<std::uint8_t>(termOf(row, v) - rowLow[row]);
+            const size_t at = row * ValueCount + static_cast<size_t>(v);
+            terms_[at * lanes + lane] = static_cast<std::uint8_t>(sums[at] - rowLow[row]);
         });
     }
     return true;

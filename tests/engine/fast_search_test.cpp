@@ -15,6 +15,7 @@
 #include "fast_model.h"
 #include "fast_search.h"
 #include "number_words.h"
+#include "part_search.h"
 #include "template_parser.h"
 #include "test_support.h"
 
@@ -393,6 +394,42 @@ TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
     EXPECT_GT(proofs, 100);
     EXPECT_GT(learned, 60);
     EXPECT_GT(solutions, 20);
+}
+
+// The search learns lanes as it goes and brings the domains of its path up to date with each: it
+// must find the very combinations that a search which learns nothing finds.
+TEST(PartSearch, LearningAsItGoesFindsWhatASearchWithoutFinds) {
+    TemplateMaker maker(1618, 10, 14);
+    FastModel::Tuning learnAlways;
+    learnAlways.learnFrom = 0;
+    FastModel::Tuning never;
+    never.learnedLanes = 0;
+    // The first, found by a search over random ones, learns lanes deep in the path above its two
+    // solutions: it loses them if the nodes on the path do not all learn each lane.
+    std::vector<std::string> texts{
+        "contains has _ R's, ____ E's and ___ vowels and ____ T's and ____ R's and ____ H's, _ L's and "
+        "contains _ X's and _ G's, the __ F's, _ N's, ___ O's, _ F's, has _ R's, sentence "};
+    for (int i = 0; i < 60; ++i) texts.push_back(maker.make(1e30));
+    int found = 0;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::int32_t total = 0;
+        const TLetterArray letters = ParsedSlots(text, total);
+        const auto candidates = [&](const FastModel::Tuning& tuning) {
+            const FastModel model(letters, total, tuning);
+            FastModel::Domains root;
+            std::vector<Candidate> result;
+            if (!model.initialise(root)) return result;
+            PartSearch search(model);
+            search.run(root, [](std::uint64_t) { return PartVerdict::Continue; }, result);
+            std::sort(result.begin(), result.end());
+            return result;
+        };
+        const std::vector<Candidate> expected = candidates(never);
+        EXPECT_EQ(candidates(learnAlways), expected);
+        found += static_cast<int>(expected.size());
+    }
+    EXPECT_GT(found, 10);  // there were combinations to lose
 }
 
 // The templates whose results are known, and the small cases around the limit and the ranges.

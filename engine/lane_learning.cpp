@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "fast_model.h"
@@ -34,8 +35,9 @@ float Dot(const float* a, const float* b) {
 // equations can be met, and a direction that separates them is the weights of a sum whose bounds
 // fail. Frank-Wolfe walks a point of the hulls' sum towards the target, each step through the
 // term of each row that lies furthest in the direction of the target; the direction from the
-// point to the target separates once no row's term reaches past the target. Such a direction
-// rounded to small whole weights still often separates, and that is checked exactly.
+// point to the target separates once the sum of those furthest terms falls short of the target
+// along it. Such a direction rounded to small whole weights still often separates, and that is
+// checked exactly.
 std::optional<std::vector<int>> FastModel::findSeparatingSum(const Domains& d, SeparationScratch& scratch) const {
     const size_t equations = equationLanes_.size();
     const size_t rows = rows_.size();

@@ -194,7 +194,6 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     const int learned = static_cast<int>(counted.size()) >= tuning.learnFrom ? std::max(0, tuning.learnedLanes) : 0;
     lanes.resize(lanes.size() + static_cast<size_t>(learned), Weights(vars.size(), 0));
     const std::vector<Weights> countWeights = buildLanes(vars, lanes, countLanes);
-    equationLane_.assign(vars.size(), -1);
     for (int g : counted) {
         // An equation's own lane comes first among the lanes; it is left out only when its terms
         // do not fit (then the learned sums leave its variable out).
@@ -202,7 +201,6 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
             bool unit = true;
             for (size_t h = 0; h < vars.size() && unit; ++h) unit = countWeights[static_cast<size_t>(e)][h] == (static_cast<int>(h) == g);
             if (!unit) continue;
-            equationLane_[static_cast<size_t>(g)] = e;
             equationLanes_.push_back(e);
             equationVariables_.push_back(g);
             break;
@@ -258,8 +256,10 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
             });
         }
         if (!fits) continue;
-        if (lane < countLanes) ++countLanes_;
-        if (lane < countLanes) countWeights.push_back(w);
+        if (lane < countLanes) {
+            ++countLanes_;
+            countWeights.push_back(w);
+        }
         // Only the learned lanes have no weights; they come last.
         if (std::all_of(w.begin(), w.end(), [](int x) { return x == 0; })) ++learnedCount_;
         laneTerms.push_back(std::move(t));

@@ -146,12 +146,10 @@ private:
     std::vector<std::uint8_t> levelLow_, levelHigh_;
     std::vector<std::int32_t> levelStart_;
     std::shared_ptr<const std::vector<ValueSet>> levels_;
-    // The lanes from learnedFirst_ on are learned ones; equationLane_ is the lane of each
-    // variable's own equation (-1: none), and equationLanes_ those lanes in order, with their
-    // variables.
+    // The lanes from learnedFirst_ on are learned ones; equationLanes_ are the lanes of the
+    // variables' own equations, in order, and equationVariables_ their variables.
     int learnedFirst_ = 0;
     int learnedCount_ = 0;
-    std::vector<int> equationLane_;
     std::vector<int> equationLanes_, equationVariables_;
 };
 

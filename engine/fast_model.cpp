@@ -194,6 +194,8 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     const int learned = static_cast<int>(counted.size()) >= tuning.learnFrom ? std::max(0, tuning.learnedLanes) : 0;
     lanes.resize(lanes.size() + static_cast<size_t>(learned), Weights(vars.size(), 0));
     const std::vector<Weights> countWeights = buildLanes(vars, lanes, countLanes);
+    keepLanesAfter_ = tuning.keepLanesAfter;
+    pairLanesKept_ = std::max(0, tuning.pairLanesKept);
     for (int g : counted) {
         // An equation's own lane comes first among the lanes; it is left out only when its terms
         // do not fit (then the learned sums leave its variable out).
@@ -279,6 +281,95 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
     }
     buildLevels();
     return countWeights;
+}
+
+std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
+    if (!laneFrom_.empty()) return std::nullopt;  // cut once, from the whole
+    const int others = learnedFirst_ - countLanes_;
+    const int fixed = countLanes_ + learnedCount_;
+    const int kept = (fixed + pairLanesKept_ + VectorBlock - 1) / VectorBlock * VectorBlock - fixed;
+    if (kept >= others) return std::nullopt;
+    const auto pruned = [&use](int e) {
+        return static_cast<size_t>(e) < use.pruned.size() ? use.pruned[static_cast<size_t>(e)] : 0u;
+    };
+    std::vector<int> best(static_cast<size_t>(others));
+    for (int i = 0; i < others; ++i) best[static_cast<size_t>(i)] = countLanes_ + i;
+    std::stable_sort(best.begin(), best.end(), [&](int a, int b) { return pruned(a) > pruned(b); });
+    best.resize(static_cast<size_t>(kept));
+    std::sort(best.begin(), best.end());
+
+    FastModel cut;
+    cut.variableCount_ = variableCount_;
+    cut.countLanes_ = countLanes_;
+    cut.slotVariable_ = slotVariable_;
+    cut.start_ = start_;
+    cut.rows_ = rows_;
+    cut.rowOf_ = rowOf_;
+    cut.levels_ = levels_;
+    cut.learnedCount_ = learnedCount_;
+    cut.equationLanes_ = equationLanes_;  // among the first lanes, which stay where they are
+    cut.equationVariables_ = equationVariables_;
+    cut.keepLanesAfter_ = keepLanesAfter_;
+    cut.pairLanesKept_ = pairLanesKept_;
+    for (int e = 0; e < countLanes_; ++e) cut.laneFrom_.push_back(e);
+    cut.laneFrom_.insert(cut.laneFrom_.end(), best.begin(), best.end());
+    cut.learnedFirst_ = static_cast<int>(cut.laneFrom_.size());
+    for (int e = learnedFirst_; e < laneCount_; ++e) cut.laneFrom_.push_back(e);
+    cut.laneCount_ = static_cast<int>(cut.laneFrom_.size());
+    cut.stride_ = std::max(VectorBlock, (cut.laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
+    cut.fromStride_ = stride_;
+
+    // The lanes past those in use are as the whole model's: every term at the bias, no levels.
+    const size_t rows = rows_.size();
+    const size_t from = static_cast<size_t>(stride_), lanes = static_cast<size_t>(cut.stride_);
+    cut.target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
+    cut.terms_.assign(rows * ValueCount * lanes, static_cast<std::uint8_t>(Bias));
+    cut.levelLow_.assign(rows * lanes, Bias);
+    cut.levelHigh_.assign(rows * lanes, Bias);
+    cut.levelStart_.assign(rows * lanes, -1);
+    for (size_t e = 0; e < cut.laneFrom_.size(); ++e) {
+        const auto f = static_cast<size_t>(cut.laneFrom_[e]);
+        cut.target_[e] = target_[f];
+        for (size_t i = 0; i < rows * ValueCount; ++i) cut.terms_[i * lanes + e] = terms_[i * from + f];
+        for (size_t row = 0; row < rows; ++row) {
+            cut.levelLow_[row * lanes + e] = levelLow_[row * from + f];
+            cut.levelHigh_[row * lanes + e] = levelHigh_[row * from + f];
+            cut.levelStart_[row * lanes + e] = levelStart_[row * from + f];
+        }
+    }
+    return cut;
+}
+
+void FastModel::narrowLanes(Domains& d) const {
+    if (laneFrom_.empty()) return;
+    const size_t rows = rows_.size();
+    const size_t from = static_cast<size_t>(fromStride_), lanes = static_cast<size_t>(stride_);
+    Domains narrow;
+    narrow.low.assign(rows * lanes, Bias);
+    narrow.high.assign(rows * lanes, Bias);
+    narrow.lowSum.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
+    narrow.highSum = narrow.lowSum;
+    for (size_t e = 0; e < laneFrom_.size(); ++e) {
+        const auto f = static_cast<size_t>(laneFrom_[e]);
+        narrow.lowSum[e] = d.lowSum[f];
+        narrow.highSum[e] = d.highSum[f];
+        for (size_t row = 0; row < rows; ++row) {
+            narrow.low[row * lanes + e] = d.low[row * from + f];
+            narrow.high[row * lanes + e] = d.high[row * from + f];
+        }
+    }
+    d.low = std::move(narrow.low);
+    d.high = std::move(narrow.high);
+    d.lowSum = std::move(narrow.lowSum);
+    d.highSum = std::move(narrow.highSum);
+}
+
+void FastModel::widenLanes(Domains& d, const FastModel& whole) const {
+    if (laneFrom_.empty()) {
+        forgetLearned(d);
+    } else {
+        whole.summariseAll(d);
+    }
 }
 
 void FastModel::buildLevels() {

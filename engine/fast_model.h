@@ -50,6 +50,10 @@ public:
         int pairSumsFrom = 12;  // and their sum, from this many equations on
         int learnedLanes = 32;  // lanes kept free for sums that the search learns (see below)
         int learnFrom = 12;     // from this many equations on
+        // After this many nodes (0: never) a search keeps only the pair lanes that pruned most in
+        // them, at least this many (see below).
+        std::uint64_t keepLanesAfter = 4096;
+        int pairLanesKept = 60;
     };
 
     // Builds the model of the active slots of `letters`; `letterLimit` bounds the in-word count of
@@ -65,11 +69,16 @@ public:
     // Restricts variable g to the one value v and propagates; false when that leaves no true
     // combination (`d` is then left half-done and must not be used).
     bool assign(Domains& d, int g, int v) const;
+    // How often each lane narrowed a variable or left a node without a true combination, counted
+    // by propagation when given one.
+    struct LaneUse {
+        std::vector<std::uint32_t> pruned;  // [lane]
+    };
     // Propagates after the caller narrowed d.values[g] in domains that propagation had settled;
     // false when no true combination is left.
-    bool restrict(Domains& d, int g) const;
+    bool restrict(Domains& d, int g, LaneUse* use = nullptr) const;
     // The same, after also narrowing every variable to its values in `box` (one set per variable).
-    bool restrict(Domains& d, int g, const std::vector<ValueSet>& box) const;
+    bool restrict(Domains& d, int g, const std::vector<ValueSet>& box, LaneUse* use = nullptr) const;
     // How far variable g's values still spread the counts: the sum over the lanes of the equations
     // and the identities of the gap between its smallest and largest term. 0 for a variable fixed
     // from the start.
@@ -102,19 +111,44 @@ public:
     // this model's domains made fit for a model that learned nothing.
     void adoptLearned(Domains& d) const;
     void forgetLearned(Domains& d) const;
+    // Every row's extremes and the lane sums from the values alone: what propagation leaves in d
+    // whatever it did before.
+    void summariseAll(Domains& d) const;
+
+    // Keeping the lanes that pay. A few lanes do most of the narrowing, and which few depends on
+    // the template: on the 28-blank template with letters asked for twice, 120 of the 318 lanes
+    // did 93 % of it, and the pair lanes chosen so on the 24-blank one left the repeated-letter
+    // kind twice the assignments. So a search counts what each lane does over its first nodes,
+    // then keeps the pair lanes that pruned most. Measured on the 22- to 28-blank templates with
+    // letters asked for twice and on templates of the other kinds, one core: after 4096 nodes,
+    // keeping 76 of the 266 (a vector block of 128 lanes with the equations, the identities and
+    // the learned lanes) left up to 15 % more assignments and took 0.8 to 1.05 times as long,
+    // 0.88 in all; 40 or 140 lanes, or choosing after 1024 or 8192 nodes, did no better.
+    // keepingLanes cuts a model down to its equations, identities and learned lanes and the pair
+    // lanes that pruned most in `use`, at least tuning's pairLanesKept of them and as many as fill
+    // the vector block; none when that would keep them all, or when the model is cut already. Its
+    // domains are laid out for its lanes: narrowLanes lays out those of the model it was cut from
+    // (the learned lanes as they were), and widenLanes makes its own fit for `whole`, a model of
+    // every lane that learned nothing.
+    std::uint64_t keepLanesAfter() const { return keepLanesAfter_; }
+    std::optional<FastModel> keepingLanes(const LaneUse& use) const;
+    void narrowLanes(Domains& d) const;
+    void widenLanes(Domains& d, const FastModel& whole) const;
 
     struct Variable;  // what building knows of one variable (fast_model.cpp)
 
 private:
+    FastModel() = default;  // for keepingLanes
     // Lane e is the sum over g of weights[e][g] times the equation of variable g; the first
     // `countLanes` weights are the equations and the identities.
     // Returns the weights of the first lanes kept: the equations and the identities.
     std::vector<std::vector<int>> buildLanes(const std::vector<Variable>& vars,
                                              const std::vector<std::vector<int>>& weights, size_t countLanes);
     void buildLevels();
-    bool propagate(Domains& d, RowMask changedRows) const;
+    bool propagate(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
-    bool filter(Domains& d, int row, const std::uint64_t* wideLanes) const;
+    bool filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const;
+    void noteFailure(const Domains& d, LaneUse& use) const;
     ValueSet within(size_t rowLane, int floor, int ceiling) const;
     ValueSet withinLearned(int row, size_t lane, const ValueSet& values, int floor, int ceiling) const;
     static constexpr int MaxStride = 512;
@@ -151,6 +185,12 @@ private:
     int learnedFirst_ = 0;
     int learnedCount_ = 0;
     std::vector<int> equationLanes_, equationVariables_;
+    std::uint64_t keepLanesAfter_ = 0;
+    int pairLanesKept_ = 0;
+    // A model cut by keepingLanes: per lane, the lane of the model it was cut from, and that
+    // model's stride. Empty for a model of every lane.
+    std::vector<int> laneFrom_;
+    int fromStride_ = 0;
 };
 
 }  // namespace quorvel

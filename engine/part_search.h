@@ -65,11 +65,13 @@ void ForEachStemOrValue(const ValueSet& values, F&& f) {
 // Continue (`found` is then incomplete).
 class PartSearch {
 public:
-    // The search learns lanes in a copy of the model of its own, made when it first learns one
-    // (see FastModel); the domains it is given and those it hands out are those of a model that
-    // learned nothing.
+    // The search learns lanes in a copy of the model of its own, made when it first learns one,
+    // and after the model's keepLanesAfter() nodes keeps only the pair lanes that pruned most in
+    // them (see FastModel); the domains it is given and those it hands out are those of `model`.
     explicit PartSearch(const FastModel& model)
-        : model_(&model),
+        : whole_(&model),
+          model_(&model),
+          chooseLanesAfter_(model.keepLanesAfter()),
           stack_(2 * static_cast<size_t>(model.variableCount()) + 1),
           branches_(stack_.size() + 1),
           boxSeen_(stack_.size(), 0) {}
@@ -87,7 +89,12 @@ public:
         path_ = 0;
         box_ = nullptr;
         found_ = &found;
-        const PartVerdict verdict = solve(d, 0, check, found, widestFirst);
+        root_ = d;
+        if (own_) {
+            own_->narrowLanes(root_);
+            own_->adoptLearned(root_);  // the given domains know no learned lanes
+        }
+        const PartVerdict verdict = solve(root_, 0, check, found, widestFirst);
         found_ = nullptr;
         return verdict;
     }
@@ -126,7 +133,7 @@ public:
                 FastModel::Domains d = from;
                 d.values[g] = part;
                 if (box_ == nullptr ? model_->restrict(d, branch.variable) : model_->restrict(d, branch.variable, *box_)) {
-                    if (own_) model_->forgetLearned(d);  // for whoever searches it, with lanes of their own
+                    if (own_) model_->widenLanes(d, *whole_);  // for whoever searches it, with lanes of their own
                     parts.push_back(std::move(d));
                 }
             });
@@ -166,7 +173,8 @@ private:
             found.push_back(c);
             return PartVerdict::Continue;
         }
-        if (++nodes_ % LearnEvery == 0 && learn(d, depth)) return PartVerdict::Continue;
+        if (++nodes_ == chooseLanesAfter_) chooseLanes(depth);
+        if (nodes_ % LearnEvery == 0 && learn(d, depth)) return PartVerdict::Continue;
         FastModel::Domains& child = stack_[depth];
         const ValueSet values = d.values[static_cast<size_t>(best)];
         if (depth == 0) first_.variable = best;
@@ -182,18 +190,18 @@ private:
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
             child = d;
-            if (depth == 0 && own_) model_->adoptLearned(child);  // the given domains know no learned lanes
             child.values[static_cast<size_t>(best)] = part;
+            FastModel::LaneUse* const use = nodes_ < chooseLanesAfter_ ? &use_ : nullptr;
             // The domains above were settled before the box came, or within it; only the first
             // need narrowing to it, and their branches once each.
             bool kept = false;
             if (box_ == nullptr) {
-                kept = model_->restrict(child, best);
+                kept = model_->restrict(child, best, use);
             } else if (depth > 0 && boxSeen_[depth - 1] == boxVersion_) {
                 child.values[static_cast<size_t>(best)].intersect((*box_)[static_cast<size_t>(best)]);
-                kept = model_->restrict(child, best);
+                kept = model_->restrict(child, best, use);
             } else {
-                kept = model_->restrict(child, best, *box_);
+                kept = model_->restrict(child, best, *box_, use);
             }
             boxSeen_[depth] = boxVersion_;
             if (kept) verdict = solve(child, depth + 1, check, found);
@@ -227,10 +235,23 @@ private:
                 learned_.resize(static_cast<size_t>(model_->learnedLaneCount()));
                 learned_[static_cast<size_t>(slot)] = std::move(*weights);
                 nextLearned_ = (slot + 1) % model_->learnedLaneCount();
+                model_->summariseLearned(root_, slot);
                 for (size_t k = 0; k < depth; ++k) model_->summariseLearned(stack_[k], slot);
             }
         }
         return true;
+    }
+
+    // The search's own model keeps from now on only the lanes that pruned most so far; the
+    // domains of its path, the node at `depth` and those above it, are laid out for it.
+    void chooseLanes(size_t depth) {
+        std::optional<FastModel> cut = model_->keepingLanes(use_);
+        use_ = FastModel::LaneUse{};
+        if (!cut) return;
+        own_ = std::make_unique<FastModel>(std::move(*cut));
+        model_ = own_.get();
+        model_->narrowLanes(root_);
+        for (size_t k = 0; k < depth; ++k) model_->narrowLanes(stack_[k]);
     }
 
     // Among the variables with a choice, the one with the fewest values for how widely they still
@@ -283,8 +304,12 @@ private:
         }
     };
 
-    const FastModel* model_;           // the one given, or own_ once this search has learned
+    const FastModel* whole_;           // the one given
+    const FastModel* model_;           // whole_, or own_ once this search has learned or chosen
     std::unique_ptr<FastModel> own_;
+    std::uint64_t chooseLanesAfter_;
+    FastModel::LaneUse use_;           // until the lanes are chosen
+    FastModel::Domains root_;          // the domains given to the run, laid out for model_
     FastModel::SeparationScratch scratch_;
     std::vector<std::vector<int>> learned_;  // the weights of each learned lane
     int nextLearned_ = 0;                    // the one to learn next

@@ -23,7 +23,8 @@ bool FastModel::initialise(Domains& d) const {
     }
     // With every value fixed from the start, each lane's target is what is left of it.
     if (rows == 0) return std::all_of(target_.begin(), target_.end(), [](std::int16_t t) { return t == 0; });
-    return propagate(d, rows >= static_cast<size_t>(std::numeric_limits<RowMask>::digits) ? ~RowMask{0} : (RowMask{1} << rows) - 1u);
+    return propagate(d, rows >= static_cast<size_t>(std::numeric_limits<RowMask>::digits) ? ~RowMask{0} : (RowMask{1} << rows) - 1u,
+                     nullptr);
 }
 
 bool FastModel::assign(Domains& d, int g, int v) const {
@@ -32,16 +33,16 @@ bool FastModel::assign(Domains& d, int g, int v) const {
     const int row = rowOf_[static_cast<size_t>(g)];
     if (row < 0) return true;  // fixed from the start
     values = ValueSet::Single(v);
-    return propagate(d, RowMask{1} << row);
+    return propagate(d, RowMask{1} << row, nullptr);
 }
 
-bool FastModel::restrict(Domains& d, int g) const {
+bool FastModel::restrict(Domains& d, int g, LaneUse* use) const {
     if (d.values[static_cast<size_t>(g)].empty()) return false;
     const int row = rowOf_[static_cast<size_t>(g)];
-    return row < 0 || propagate(d, RowMask{1} << row);
+    return row < 0 || propagate(d, RowMask{1} << row, use);
 }
 
-bool FastModel::restrict(Domains& d, int g, const std::vector<ValueSet>& box) const {
+bool FastModel::restrict(Domains& d, int g, const std::vector<ValueSet>& box, LaneUse* use) const {
     RowMask changed = 0;
     for (size_t h = 0; h < d.values.size(); ++h) {
         ValueSet& values = d.values[h];
@@ -50,7 +51,41 @@ bool FastModel::restrict(Domains& d, int g, const std::vector<ValueSet>& box) co
         if (values.empty()) return false;
         if (rowOf_[h] >= 0 && (values != before || static_cast<int>(h) == g)) changed |= RowMask{1} << rowOf_[h];
     }
-    return changed == 0 || propagate(d, changed);
+    return changed == 0 || propagate(d, changed, use);
+}
+
+// Every row's extremes and the lane sums from the values alone, in this model's layout.
+void FastModel::summariseAll(Domains& d) const {
+    const size_t rows = rows_.size();
+    const size_t lanes = static_cast<size_t>(stride_);
+    d.low.assign(rows * lanes, Bias);
+    d.high.assign(rows * lanes, Bias);
+    d.lowSum.assign(lanes, 0);
+    d.highSum.assign(lanes, 0);
+    for (size_t row = 0; row < rows; ++row) {
+        std::uint8_t* lo = &d.low[row * lanes];
+        std::uint8_t* hi = &d.high[row * lanes];
+        bool first = true;
+        d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            const std::uint8_t* t = term(static_cast<int>(row), v);
+            for (size_t e = 0; e < lanes; ++e) {
+                lo[e] = first || t[e] < lo[e] ? t[e] : lo[e];
+                hi[e] = first || t[e] > hi[e] ? t[e] : hi[e];
+            }
+            first = false;
+        });
+        for (size_t e = 0; e < lanes; ++e) {
+            d.lowSum[e] = static_cast<std::int16_t>(d.lowSum[e] + lo[e]);
+            d.highSum[e] = static_cast<std::int16_t>(d.highSum[e] + hi[e]);
+        }
+    }
+}
+
+// The lanes whose bounds miss their target, once propagation has found that some do.
+void FastModel::noteFailure(const Domains& d, LaneUse& use) const {
+    use.pruned.resize(std::max(use.pruned.size(), static_cast<size_t>(laneCount_)), 0);
+    for (size_t e = 0; e < static_cast<size_t>(laneCount_); ++e)
+        use.pruned[e] += d.lowSum[e] > target_[e] || d.highSum[e] < target_[e];
 }
 
 namespace {
@@ -185,7 +220,7 @@ ValueSet FastModel::withinLearned(int row, size_t lane, const ValueSet& values, 
     return s;
 }
 
-QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes) const {
+QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const {
     const size_t lanes = static_cast<size_t>(stride_);
     const size_t at = static_cast<size_t>(row) * lanes;
     const std::uint8_t* lo = &d.low[at];
@@ -200,10 +235,12 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* 
             const size_t e = w * 64 + static_cast<size_t>(std::countr_zero(b));
             const int floor = target_[e] - d.highSum[e] + hi[e];
             const int ceiling = target_[e] - d.lowSum[e] + lo[e];
+            const ValueSet before = kept;
             if (static_cast<int>(e) < learnedFirst_)
                 kept.intersect(within(at + e, floor, ceiling));
             else
                 kept = withinLearned(row, e, kept, floor, ceiling);
+            if (use != nullptr && kept != before) ++use->pruned[e];
         }
     }
     if (kept == values) return false;
@@ -228,14 +265,18 @@ int FastModel::termSpread(const Domains& d, int g) const {
 // already see the tighter bounds; the fixpoint is the same as when every row is filtered against
 // one pass's bounds, in about a sixth less time. It is reached when every row with a choice has
 // been looked at since the last change.
-QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed) const {
+QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed, LaneUse* use) const {
     const size_t lanes = static_cast<size_t>(stride_);
     alignas(64) std::uint8_t slack[MaxStride];
     std::uint64_t wide[MaxStride / 64];
     // Only the last row's slack counts every row's extremes.
     bool reachable = true;
     for (RowMask c = changed; c; c &= c - 1) reachable = summarise(d, std::countr_zero(c), slack);
-    if (!reachable) return false;
+    if (use != nullptr) use->pruned.resize(std::max(use->pruned.size(), static_cast<size_t>(laneCount_)), 0);
+    if (!reachable) {
+        if (use != nullptr) noteFailure(d, *use);
+        return false;
+    }
     const int rows = static_cast<int>(rows_.size());
     // A row just narrowed is settled against the others' bounds, which its own move leaves as they
     // were: the count of rows looked at since a change starts at one.
@@ -244,9 +285,12 @@ QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed) con
         const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
         if (values.size() < 2) continue;  // no spread: the slack alone judges a single value
         const size_t at = static_cast<size_t>(row) * lanes;
-        if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes) || !filter(d, row, wide)) continue;
+        if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes) || !filter(d, row, wide, use)) continue;
         if (values.empty()) return false;
-        if (!summarise(d, row, slack)) return false;
+        if (!summarise(d, row, slack)) {
+            if (use != nullptr) noteFailure(d, *use);
+            return false;
+        }
         unchanged = 1;
     }
     return true;

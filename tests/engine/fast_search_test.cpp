@@ -396,14 +396,65 @@ TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
     EXPECT_GT(solutions, 20);
 }
 
-// The search learns lanes as it goes and brings the domains of its path up to date with each: it
-// must find the very combinations that a search which learns nothing finds.
-TEST(PartSearch, LearningAsItGoesFindsWhatASearchWithoutFinds) {
+// A model cut down to the lanes that pruned most, whichever they are, keeps every combination
+// that the whole model keeps, and the domains the whole model settled, laid out for it, are those
+// it would summarise itself; laid out for the whole again, they are the whole model's.
+TEST(FastModel, KeepingTheLanesThatPrunedMostCutsNoTrueCombination) {
+    TemplateMaker maker(4242, 9, 16);
+    std::mt19937 random(4242);
+    int cuts = 0, solutions = 0;
+    for (int i = 0; i < 160; ++i) {
+        const std::string text = maker.make(1e30);
+        SCOPED_TRACE(text);
+        std::int32_t total = 0;
+        const TLetterArray letters = ParsedSlots(text, total);
+        FastModel::Tuning fewLanes;
+        fewLanes.pairLanesKept = 4;
+        fewLanes.learnFrom = 0;  // the learned lanes are laid out too
+        const FastModel whole(letters, total, fewLanes);
+        FastModel::LaneUse use;
+        for (int e = 0; e < 512; ++e) use.pruned.push_back(random() % 8);
+        const std::optional<FastModel> cut = whole.keepingLanes(use);
+        if (!cut) continue;
+        ++cuts;
+        FastModel::Domains root;
+        if (whole.initialise(root)) {
+            FastModel::Domains narrowed = root;
+            cut->narrowLanes(narrowed);
+            FastModel::Domains summarised = narrowed;
+            cut->summariseAll(summarised);
+            EXPECT_TRUE(narrowed.low == summarised.low && narrowed.high == summarised.high &&
+                        narrowed.lowSum == summarised.lowSum && narrowed.highSum == summarised.highSum);
+            cut->widenLanes(narrowed, whole);
+            EXPECT_TRUE(narrowed.low == root.low && narrowed.high == root.high && narrowed.lowSum == root.lowSum &&
+                        narrowed.highSum == root.highSum);
+        }
+        const auto expected = ModelSolutions(whole);
+        EXPECT_EQ(ModelSolutions(*cut), expected);
+        solutions += static_cast<int>(expected.size());
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(cuts, 40);
+    EXPECT_GT(solutions, 20);
+}
+
+// The search learns lanes as it goes and brings the domains of its path up to date with each, and
+// after its first nodes lays them out for the lanes it keeps: it must find the very combinations
+// that a search which does neither finds.
+TEST(PartSearch, LearningAndKeepingLanesAsItGoesFindsWhatASearchWithoutFinds) {
     TemplateMaker maker(1618, 10, 14);
-    FastModel::Tuning learnAlways;
-    learnAlways.learnFrom = 0;
     FastModel::Tuning never;
     never.learnedLanes = 0;
+    never.keepLanesAfter = 0;
+    FastModel::Tuning learnAlways = never;
+    learnAlways.learnFrom = 0;
+    learnAlways.learnedLanes = 32;
+    FastModel::Tuning keepEarly = never;
+    keepEarly.keepLanesAfter = 20;
+    keepEarly.pairLanesKept = 4;
+    FastModel::Tuning learnAndKeepEarly = learnAlways;
+    learnAndKeepEarly.keepLanesAfter = 40;
+    learnAndKeepEarly.pairLanesKept = 4;
     // The first, found by a search over random ones, learns lanes deep in the path above its two
     // solutions: it loses them if the nodes on the path do not all learn each lane.
     std::vector<std::string> texts{
@@ -423,10 +474,18 @@ TEST(PartSearch, LearningAsItGoesFindsWhatASearchWithoutFinds) {
             PartSearch search(model);
             search.run(root, [](std::uint64_t) { return PartVerdict::Continue; }, result);
             std::sort(result.begin(), result.end());
+            // The next part it is given (here the same) comes laid out for the model that learned
+            // nothing and kept every lane.
+            std::vector<Candidate> again;
+            search.run(root, [](std::uint64_t) { return PartVerdict::Continue; }, again);
+            std::sort(again.begin(), again.end());
+            EXPECT_EQ(again, result);
             return result;
         };
         const std::vector<Candidate> expected = candidates(never);
         EXPECT_EQ(candidates(learnAlways), expected);
+        EXPECT_EQ(candidates(keepEarly), expected);
+        EXPECT_EQ(candidates(learnAndKeepEarly), expected);
         found += static_cast<int>(expected.size());
     }
     EXPECT_GT(found, 10);  // there were combinations to lose

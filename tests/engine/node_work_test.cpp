@@ -42,9 +42,13 @@ struct Cuts {
 // Every node cut from the root, cut again in its turn, searched to its end: all they found, in
 // plain order.
 std::vector<FoundCombination> SearchCut(const Problem& problem, const Cuts& cuts) {
-    FastModel::Tuning learnAlways;  // these templates have fewer counted things than learning needs
-    learnAlways.learnFrom = 0;
-    const FastModel model(problem.letters, problem.limit, learnAlways);
+    // These templates have fewer counted things than learning needs, and their searches end before
+    // a search keeps the lanes that prune most.
+    FastModel::Tuning early;
+    early.learnFrom = 0;
+    early.keepLanesAfter = 30;
+    early.pairLanesKept = 4;
+    const FastModel model(problem.letters, problem.limit, early);
     const PlainCount plain(problem.letters);
     std::deque<PlainNode> waiting(1, PlainNode{StepTally(1), 0, {}});
     if (!model.initialise(waiting.front().domains)) return {};
@@ -58,10 +62,10 @@ std::vector<FoundCombination> SearchCut(const Problem& problem, const Cuts& cuts
             ++checks;
             if (cuts.giveAwayEvery > 0 && checks % cuts.giveAwayEvery == 0) {
                 for (PlainNode& share : work.giveAway()) {
-                    // The search learns lanes in a model of its own; what it hands out must be
-                    // fit for the model the rest of the run uses, which learned nothing.
+                    // The search learns and keeps lanes in a model of its own; what it hands out
+                    // must be fit for the model the rest of the run uses, which learned nothing.
                     FastModel::Domains settled = share.domains;
-                    model.adoptLearned(settled);
+                    model.summariseAll(settled);
                     EXPECT_TRUE(settled.low == share.domains.low && settled.lowSum == share.domains.lowSum &&
                                 settled.high == share.domains.high && settled.highSum == share.domains.highSum);
                     waiting.push_back(std::move(share));

@@ -97,6 +97,7 @@ public:
     struct SeparationScratch {  // buffers for findSeparatingSum, one per caller
         std::vector<float> terms;
         std::vector<int> rowStart;
+        std::vector<size_t> openRows;
     };
     // A weighted sum of the equations (weights per variable) whose terms, at their largest within
     // d's values, cannot reach its target: proof that d holds no true combination. Checked
@@ -149,6 +150,8 @@ private:
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const;
     void noteFailure(const Domains& d, LaneUse& use) const;
+    template <size_t Padded>
+    std::optional<std::vector<int>> separatingSum(const Domains& d, SeparationScratch& scratch) const;
     ValueSet within(size_t rowLane, int floor, int ceiling) const;
     ValueSet withinLearned(int row, size_t lane, const ValueSet& values, int floor, int ceiling) const;
     static constexpr int MaxStride = 512;

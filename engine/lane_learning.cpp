@@ -11,20 +11,23 @@ namespace quorvel {
 
 namespace {
 
-// Padded so that the compiler turns the dot products into whole vectors.
-constexpr size_t PaddedEquations = 32;
-static_assert(PaddedEquations >= FastModel::MaxVariables, "every equation has a place");
-
 // Frank-Wolfe steps towards the target before giving up. Measured on the 22- to 28-blank
 // templates with letters asked for twice and on 18 templates of the other kinds, one core: 10 or
 // 40 steps took 2 to 10 % longer in all.
 constexpr int SeparationSteps = 20;
 
-using Point = std::array<float, PaddedEquations>;
+// Each value's terms are padded to a whole number of vectors, so that the compiler turns the dot
+// products into whole vectors: to 24 for the templates of up to 24 counted things (the 17 letters
+// of the number words and a few more), and to 32 beyond. Measured on the 22- to 28-blank
+// templates with letters asked for twice and on the repeated-letter kind, one core: padding to 24
+// rather than 32, with the rows of one value left out of the walk, took 0.94 times as long.
+constexpr size_t NarrowPadding = 24, WidePadding = 32;
+static_assert(WidePadding >= FastModel::MaxVariables, "every equation has a place");
 
+template <size_t Padded>
 float Dot(const float* a, const float* b) {
     float sum = 0;
-    for (size_t i = 0; i < PaddedEquations; ++i) sum += a[i] * b[i];
+    for (size_t i = 0; i < Padded; ++i) sum += a[i] * b[i];
     return sum;
 }
 
@@ -39,22 +42,42 @@ float Dot(const float* a, const float* b) {
 // along it. Such a direction rounded to small whole weights still often separates, and that is
 // checked exactly.
 std::optional<std::vector<int>> FastModel::findSeparatingSum(const Domains& d, SeparationScratch& scratch) const {
+    return equationLanes_.size() <= NarrowPadding ? separatingSum<NarrowPadding>(d, scratch)
+                                                  : separatingSum<WidePadding>(d, scratch);
+}
+
+template <size_t Padded>
+std::optional<std::vector<int>> FastModel::separatingSum(const Domains& d, SeparationScratch& scratch) const {
+    using Point = std::array<float, Padded>;
     const size_t equations = equationLanes_.size();
     const size_t rows = rows_.size();
     if (equations == 0 || rows == 0) return std::nullopt;
-    std::vector<float>& terms = scratch.terms;  // [k * PaddedEquations + i]: the k-th value's terms
-    std::vector<int>& rowStart = scratch.rowStart;
-    terms.clear();
-    rowStart.assign(rows + 1, 0);
-    Point point{}, target{};
+    // A row with one value adds the same terms wherever the point is: they move the target.
+    Point point{}, target{}, fixed{};
+    std::vector<size_t>& open = scratch.openRows;
+    open.clear();
     for (size_t row = 0; row < rows; ++row) {
-        rowStart[row] = static_cast<int>(terms.size() / PaddedEquations);
+        const ValueSet& values = d.values[static_cast<size_t>(rows_[row])];
+        if (values.size() != 1) {
+            open.push_back(row);
+            continue;
+        }
+        const std::uint8_t* t = term(static_cast<int>(row), values.lowest());
+        for (size_t i = 0; i < equations; ++i) fixed[i] += static_cast<float>(t[equationLanes_[i]] - Bias);
+    }
+    std::vector<float>& terms = scratch.terms;  // [k * Padded + i]: the k-th value's terms
+    std::vector<int>& rowStart = scratch.rowStart;  // per open row
+    terms.clear();
+    rowStart.assign(open.size() + 1, 0);
+    for (size_t r = 0; r < open.size(); ++r) {
+        const size_t row = open[r];
+        rowStart[r] = static_cast<int>(terms.size() / Padded);
         Point centre{};
         int count = 0;
         d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const std::uint8_t* t = term(static_cast<int>(row), v);
             const size_t at = terms.size();
-            terms.resize(at + PaddedEquations, 0.0f);
+            terms.resize(at + Padded, 0.0f);
             for (size_t i = 0; i < equations; ++i) {
                 terms[at + i] = static_cast<float>(t[equationLanes_[i]] - Bias);
                 centre[i] += terms[at + i];
@@ -64,18 +87,19 @@ std::optional<std::vector<int>> FastModel::findSeparatingSum(const Domains& d, S
         if (count == 0) return std::nullopt;
         for (size_t i = 0; i < equations; ++i) point[i] += centre[i] / static_cast<float>(count);
     }
-    rowStart[rows] = static_cast<int>(terms.size() / PaddedEquations);
+    const size_t openRows = open.size();
+    rowStart[openRows] = static_cast<int>(terms.size() / Padded);
     for (size_t i = 0; i < equations; ++i)
-        target[i] = static_cast<float>(target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows));
+        target[i] = static_cast<float>(target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows)) - fixed[i];
 
     // Whether whole weights y separate: the largest sum of terms within d stays below the target.
-    const auto separates = [&](const std::array<int, PaddedEquations>& y) {
+    const auto separates = [&](const std::array<int, Padded>& y) {
         long long reach = 0, goal = 0;
         for (size_t i = 0; i < equations; ++i) goal += static_cast<long long>(y[i]) * static_cast<long long>(target[i]);
-        for (size_t row = 0; row < rows; ++row) {
+        for (size_t row = 0; row < openRows; ++row) {
             long long most = std::numeric_limits<long long>::min();
             for (int k = rowStart[row]; k < rowStart[row + 1]; ++k) {
-                const float* a = &terms[static_cast<size_t>(k) * PaddedEquations];
+                const float* a = &terms[static_cast<size_t>(k) * Padded];
                 long long sum = 0;
                 for (size_t i = 0; i < equations; ++i) sum += static_cast<long long>(y[i]) * static_cast<long long>(a[i]);
                 most = std::max(most, sum);
@@ -93,12 +117,12 @@ std::optional<std::vector<int>> FastModel::findSeparatingSum(const Domains& d, S
             distance += toward[i] * toward[i];
         }
         if (distance < 1e-4f) return std::nullopt;  // the target is within reach
-        for (size_t row = 0; row < rows; ++row) {
+        for (size_t row = 0; row < openRows; ++row) {
             const float* best = nullptr;
             float bestDot = -std::numeric_limits<float>::infinity();
             for (int k = rowStart[row]; k < rowStart[row + 1]; ++k) {
-                const float* a = &terms[static_cast<size_t>(k) * PaddedEquations];
-                const float dot = Dot(toward.data(), a);
+                const float* a = &terms[static_cast<size_t>(k) * Padded];
+                const float dot = Dot<Padded>(toward.data(), a);
                 if (dot > bestDot) {
                     bestDot = dot;
                     best = a;
@@ -106,11 +130,11 @@ std::optional<std::vector<int>> FastModel::findSeparatingSum(const Domains& d, S
             }
             for (size_t i = 0; i < equations; ++i) furthest[i] += best[i];
         }
-        if (Dot(toward.data(), furthest.data()) < Dot(toward.data(), target.data()) - 1e-3f) {
+        if (Dot<Padded>(toward.data(), furthest.data()) < Dot<Padded>(toward.data(), target.data()) - 1e-3f) {
             float largest = 0;
             for (size_t i = 0; i < equations; ++i) largest = std::max(largest, std::fabs(toward[i]));
             for (int scale = 1; scale <= 3; ++scale) {
-                std::array<int, PaddedEquations> y{};
+                std::array<int, Padded> y{};
                 bool any = false;
                 for (size_t i = 0; i < equations; ++i) {
                     y[i] = static_cast<int>(std::lround(toward[i] * static_cast<float>(scale) / largest));

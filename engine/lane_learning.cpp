@@ -18,9 +18,10 @@ constexpr int SeparationSteps = 20;
 
 // Each value's terms are padded to a whole number of vectors, so that the compiler turns the dot
 // products into whole vectors: to 24, which holds the equations of every template (only the 17
-// letters of the number words, the vowels and the consonants have one), or else to 32. Measured on the 22- to 28-blank
-// templates with letters asked for twice and on the repeated-letter kind, one core: padding to 24
-// rather than 32, with the rows of one value left out of the walk, took 0.94 times as long.
+// letters of the number words, the vowels and the consonants have one), or else to 32. Measured
+// on the 22- to 28-blank templates with letters asked for twice and on the repeated-letter kind,
+// one core: padding to 24 rather than 32, with the rows of one value left out of the walk, took
+// 0.94 times as long.
 constexpr size_t NarrowPadding = 24, WidePadding = 32;
 static_assert(WidePadding >= FastModel::MaxVariables, "every equation has a place");
 

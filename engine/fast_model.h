@@ -148,6 +148,7 @@ private:
     void buildLevels();
     bool propagate(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
+    template <bool Counting>
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const;
     void noteFailure(const Domains& d, LaneUse& use) const;
     template <size_t Padded>

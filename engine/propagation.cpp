@@ -220,6 +220,7 @@ ValueSet FastModel::withinLearned(int row, size_t lane, const ValueSet& values, 
     return s;
 }
 
+template <bool Counting>
 QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const {
     const size_t lanes = static_cast<size_t>(stride_);
     const size_t at = static_cast<size_t>(row) * lanes;
@@ -240,7 +241,7 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* 
                 kept.intersect(within(at + e, floor, ceiling));
             else
                 kept = withinLearned(row, e, kept, floor, ceiling);
-            if (use != nullptr && kept != before) ++use->pruned[e];
+            if constexpr (Counting) use->pruned[e] += kept != before;
         }
     }
     if (kept == values) return false;
@@ -285,7 +286,8 @@ QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed, Lan
         const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
         if (values.size() < 2) continue;  // no spread: the slack alone judges a single value
         const size_t at = static_cast<size_t>(row) * lanes;
-        if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes) || !filter(d, row, wide, use)) continue;
+        if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
+        if (use == nullptr ? !filter<false>(d, row, wide, nullptr) : !filter<true>(d, row, wide, use)) continue;
         if (values.empty()) return false;
         if (!summarise(d, row, slack)) {
             if (use != nullptr) noteFailure(d, *use);

@@ -298,6 +298,8 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     best.resize(static_cast<size_t>(kept));
     std::sort(best.begin(), best.end());
 
+    // Built member by member rather than copied whole and then cut: on 15 threads the searches'
+    // passing copies of every lane's terms raised the run's peak memory from 25 to 33 MB.
     FastModel cut;
     cut.variableCount_ = variableCount_;
     cut.countLanes_ = countLanes_;

@@ -20,11 +20,11 @@ namespace quorvel {
 struct SplitPolicy {
     // The root is tried for this many assignments (0: split at once), or until this much of the
     // host's clock has passed; most templates end within it. The count moves only after it. On
-    // many threads it is then shared out in its own order, one share per value of a variable
-    // with many (see NodeWork), so that every thread has a part at once: measured on the
-    // templates of 24 to 32 blanks with letters asked for twice, that costs from 12 % less to 5 %
-    // more work than one search in free order, where splitting it in the plain order cost twice
-    // as much.
+    // many threads it is then shared out in its own order, one share per stem of a variable with
+    // many values (see NodeWork), and the threads left without one get parts handed out by the
+    // others: measured on the templates of 24 to 35 blanks with letters asked for twice, 15
+    // threads then make 1.0 to 1.1 times the assignments of one search in free order, where
+    // splitting it in the plain order cost twice as much.
     std::uint64_t rootTrial = 1u << 11;
     double rootTrialSeconds = std::numeric_limits<double>::infinity();
     // Nodes with fewer split ancestors than this are split at once (1: none but the root, once
@@ -48,8 +48,12 @@ struct SplitPolicy {
     // with letters asked for twice; handing out what deeper branches have not begun instead,
     // from the start, makes 0.9 to 1.06 times, and those templates take a fifth to two fifths
     // less time.
+    // A node hands out work at most once per this many assignments. Measured on 15 cores with the
+    // root shared by stem: against 2^11, the 22- to 35-blank templates with letters asked for
+    // twice and a template of the repeated-letter kind took 6 to 32 % less time (threads waited
+    // less at the start), and 64 did no better.
     double shareAfterSeconds = 0;
-    std::uint64_t shareForIdleAfter = 1u << 11;
+    std::uint64_t shareForIdleAfter = 1u << 8;
     // Such a node is also split once the count has not moved for this long (by the host's clock).
     // On many threads every node in front is: the shares of one call all hold the count back,
     // and those waiting have their first part cut off, for the threads to search as they finish

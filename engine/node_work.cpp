@@ -77,12 +77,13 @@ std::vector<PlainNode> NodeWork::share(const PlainNode& node) const {
     return shares.size() < 2 ? split(node) : shares;
 }
 
-// The root is shared out by value (sharesOf), so that every thread gets a part at once: of the
-// variables with enough values for that, the one the search would rather branch on (the fewest
-// values for the spread of their terms), or else the root search's first branch. Measured on the
-// 24-, 28- and 32-blank templates with letters asked for twice: the shares of the widest
-// variable take 6, 31 and 55 % more work than one search of the whole, those of this one 5 %
-// more to 12 % less, and on 15 cores the three run a fifth to a quarter faster.
+// The root is shared out on a variable with many values: of those, the one the search would rather
+// branch on (the fewest values for the spread of their terms), or else the root search's first
+// branch. Measured on the 24-, 28- and 32-blank templates with letters asked for twice, with the
+// root then shared one share per value: the shares of the widest variable took 6, 31 and 55 % more
+// work than one search of the whole, those of this one 5 % more to 12 % less, and on 15 cores the
+// three ran a fifth to a quarter faster. Shared by stem, the root search's first branch does
+// about as well as this one.
 int NodeWork::rootShareVariable(const PlainNode& node) const {
     constexpr int EnoughValues = 30;
     int best = part_.firstBranch().variable;
@@ -100,20 +101,19 @@ int NodeWork::rootShareVariable(const PlainNode& node) const {
     return best;
 }
 
-// One share per stem of `values` for variable g, or per value when they share one.
+// One share per stem of `values` for variable g, or per value when they share one. The root too:
+// measured on 15 cores, its shares one per value instead gave every thread a part at once, but
+// the 24- to 35-blank templates with letters asked for twice made up to a quarter more
+// assignments than on one core, where by stem they make about as many; the threads left waiting
+// at first get parts handed out by the others soon after (SplitPolicy::shareForIdleAfter).
 std::vector<PlainNode> NodeWork::sharesOf(const PlainNode& node, int g, const ValueSet& values) const {
     std::vector<PlainNode> shares;
-    auto each = [&](const ValueSet& part) {
+    ForEachStemOrValue(values, [&](const ValueSet& part) {
         PlainNode child{node.at, node.k, node.domains, node.splits + 1};
         child.heldElsewhere = node.heldElsewhere;
         child.domains.values[static_cast<size_t>(g)] = part;
         if (model_.restrict(child.domains, g)) shares.push_back(std::move(child));
-    };
-    // The root is shared out by value rather than by stem (see rootShareVariable).
-    if (node.splits == 0)
-        values.forEach([&](int v) { each(ValueSet::Single(v)); });
-    else
-        ForEachStemOrValue(values, each);
+    });
     return shares;
 }
 

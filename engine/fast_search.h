@@ -48,11 +48,11 @@ struct SplitPolicy {
     // with letters asked for twice; handing out what deeper branches have not begun instead,
     // from the start, makes 0.9 to 1.06 times, and those templates take a fifth to two fifths
     // less time.
+    double shareAfterSeconds = 0;
     // A node hands out work at most once per this many assignments. Measured on 15 cores with the
     // root shared by stem: against 2^11, the 22- to 35-blank templates with letters asked for
     // twice and a template of the repeated-letter kind took 6 to 32 % less time (threads waited
     // less at the start), and 64 did no better.
-    double shareAfterSeconds = 0;
     std::uint64_t shareForIdleAfter = 1u << 8;
     // Such a node is also split once the count has not moved for this long (by the host's clock).
     // On many threads every node in front is: the shares of one call all hold the count back,

@@ -49,10 +49,11 @@ struct SplitPolicy {
     // from the start, makes 0.9 to 1.06 times, and those templates take a fifth to two fifths
     // less time.
     double shareAfterSeconds = 0;
-    // A node hands out work at most once per this many assignments. Measured on 15 cores with the
-    // root shared by stem: against 2^11, the 22- to 35-blank templates with letters asked for
-    // twice and a template of the repeated-letter kind took 6 to 32 % less time (threads waited
-    // less at the start), and 64 did no better.
+    // A node hands out work at most once per this many assignments. Measured on 15 cores: with the
+    // root shared by stem, 2^11 left threads waiting at the start, and the 22-blank template with
+    // letters asked for twice and one of the repeated-letter kind took 1.3 and 1.5 times as long
+    // as with the root shared by value. At 256 the 22- to 36-blank ones and two of that kind take
+    // 0.70 to 0.96 times as long as by value at 2^11; 64 did no better.
     std::uint64_t shareForIdleAfter = 1u << 8;
     // Such a node is also split once the count has not moved for this long (by the host's clock).
     // On many threads every node in front is: the shares of one call all hold the count back,

@@ -52,7 +52,7 @@ public:
         int learnFrom = 12;     // from this many equations on
         // After this many nodes (0: never) a search keeps only the pair lanes that pruned most in
         // them, at least this many (see below).
-        std::uint64_t keepLanesAfter = 4096;
+        std::uint64_t keepLanesAfter = 1024;
         int pairLanesKept = 60;
     };
 
@@ -124,7 +124,10 @@ public:
     // letters asked for twice and on templates of the other kinds, one core: after 4096 nodes,
     // keeping 76 of the 266 (a vector block of 128 lanes with the equations, the identities and
     // the learned lanes) left up to 15 % more assignments and took 0.8 to 1.05 times as long,
-    // 0.88 in all; 40 or 140 lanes, or choosing after 1024 or 8192 nodes, did no better.
+    // 0.88 in all; 40 or 140 lanes did no better. Choosing after 1024 nodes rather than 4096,
+    // measured on 55 templates of every kind: the runs of 30 to 60 ms took 0.72 to 0.93 times as
+    // long, those of the repeated-letter kind 0.86 to 1.07, the longest about as long; after 512
+    // or 2048 nodes, 1.03 and 1.01 times as long as after 1024 in all.
     // keepingLanes cuts a model down to its equations, identities and learned lanes and the pair
     // lanes that pruned most in `use`, at least tuning's pairLanesKept of them and as many as fill
     // the vector block; none when that would keep them all, or when the model is cut already. Its

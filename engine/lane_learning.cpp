@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -27,9 +28,19 @@ static_assert(WidePadding >= FastModel::MaxVariables, "every equation has a plac
 
 template <size_t Padded>
 float Dot(const float* a, const float* b) {
-    float sum = 0;
-    for (size_t i = 0; i < Padded; ++i) sum += a[i] * b[i];
-    return sum;
+    // Four partial sums side by side, since the adds of one chain wait on each other: measured on
+    // the 24-blank template with letters asked for twice and four templates of the other kinds,
+    // one core, the search took 0.95 to 0.98 times as long as with one sum.
+    using Four = float __attribute__((vector_size(16)));
+    static_assert(Padded % 4 == 0);
+    Four sum{};
+    for (size_t i = 0; i < Padded; i += 4) {
+        Four x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        sum += x * y;
+    }
+    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
 }  // namespace

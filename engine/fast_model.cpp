@@ -224,14 +224,18 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
         }
     }
     const size_t rows = rows_.size();
-    // The terms of each candidate lane over the values still possible; a lane whose terms do not
-    // fit in a byte is left out (only sums can, and only for many slots counting one thing).
-    std::vector<std::vector<std::int16_t>> laneTerms;  // [lane][row * ValueCount + value]
+    // First which candidate lanes are kept: a lane whose terms do not fit in a byte is left out
+    // (only sums can, and only for many slots counting one thing). Then the kept lanes' terms,
+    // written value by value in the layout propagation reads: building each lane's terms apart and
+    // turning them over took most of a model's building, which is a tenth of a short search.
+    std::vector<int> kept;          // candidate lanes kept, in order
+    std::vector<int> keptInWords;   // [v * kept + k]: what NumberWords[v] adds to kept lane k
     std::vector<int> laneTargets;
     countLanes_ = 0;
     learnedCount_ = 0;
     // Lanes past what propagation's buffers hold are left out (none are, with 19 counted things).
-    for (size_t lane = 0; lane < weights.size() && laneTerms.size() < static_cast<size_t>(MaxStride); ++lane) {
+    std::vector<std::array<int, ValueCount>> inWordsOf;
+    for (size_t lane = 0; lane < weights.size() && kept.size() < static_cast<size_t>(MaxStride); ++lane) {
         const Weights& w = weights[lane];
         // What one word adds to the lane, for every number at once; most lanes weigh two or three
         // equations.
@@ -242,18 +246,15 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
             if (w[g] == 0) continue;
             for (size_t v = 0; v < ValueCount; ++v) inWords[v] += w[g] * vars[g].inWord[v];
         }
-        std::vector<std::int16_t> t(rows * ValueCount, 0);
         bool fits = true;
-        for (size_t h = 0; h < n; ++h) {
+        for (size_t h = 0; h < n && fits; ++h) {
             const auto termOf = [&](int v) { return vars[h].slots * inWords[static_cast<size_t>(v)] - w[h] * v; };
             if (rowOf_[h] < 0) {
                 start_[h].forEach([&](int v) { target -= termOf(v); });
                 continue;
             }
-            std::int16_t* row = &t[static_cast<size_t>(rowOf_[h]) * ValueCount];
             start_[h].forEach([&](int v) {
                 const int term = termOf(v);
-                row[v] = static_cast<std::int16_t>(term);
                 fits &= term >= -Bias && term < Bias;
             });
         }
@@ -264,20 +265,32 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
         }
         // Only the learned lanes have no weights; they come last.
         if (std::all_of(w.begin(), w.end(), [](int x) { return x == 0; })) ++learnedCount_;
-        laneTerms.push_back(std::move(t));
+        kept.push_back(static_cast<int>(lane));
+        inWordsOf.push_back(inWords);
         laneTargets.push_back(target);
     }
-    laneCount_ = static_cast<int>(laneTerms.size());
+    laneCount_ = static_cast<int>(kept.size());
     learnedFirst_ = laneCount_ - learnedCount_;
     stride_ = std::max(VectorBlock, (laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
     const size_t lanes = static_cast<size_t>(stride_);
     target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
-    for (size_t e = 0; e < laneTerms.size(); ++e) target_[e] = static_cast<std::int16_t>(target_[e] + laneTargets[e]);
+    for (size_t e = 0; e < kept.size(); ++e) target_[e] = static_cast<std::int16_t>(target_[e] + laneTargets[e]);
     // Every row adds one biased term to every lane, unused lanes included.
     terms_.assign(rows * ValueCount * lanes, static_cast<std::uint8_t>(Bias));
-    for (size_t i = 0; i < rows * ValueCount; ++i) {
-        std::uint8_t* out = &terms_[i * lanes];
-        for (size_t e = 0; e < laneTerms.size(); ++e) out[e] = static_cast<std::uint8_t>(laneTerms[e][i] + Bias);
+    keptInWords.assign(ValueCount * kept.size(), 0);
+    for (size_t e = 0; e < kept.size(); ++e)
+        for (size_t v = 0; v < ValueCount; ++v) keptInWords[v * kept.size() + e] = inWordsOf[e][v];
+    std::vector<int> ownWeight(kept.size());
+    for (size_t row = 0; row < rows; ++row) {
+        const auto h = static_cast<size_t>(rows_[row]);
+        for (size_t e = 0; e < kept.size(); ++e) ownWeight[e] = weights[static_cast<size_t>(kept[e])][h];
+        const int slots = vars[h].slots;
+        start_[h].forEach([&](int v) {
+            std::uint8_t* out = &terms_[(row * ValueCount + static_cast<size_t>(v)) * lanes];
+            const int* inWords = &keptInWords[static_cast<size_t>(v) * kept.size()];
+            for (size_t e = 0; e < kept.size(); ++e)
+                out[e] = static_cast<std::uint8_t>(slots * inWords[e] - ownWeight[e] * v + Bias);
+        });
     }
     buildLevels();
     return countWeights;

@@ -235,6 +235,8 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
     learnedCount_ = 0;
     // Lanes past what propagation's buffers hold are left out (none are, with 19 counted things).
     std::vector<std::array<int, ValueCount>> inWordsOf;
+    std::vector<std::uint8_t> startMask(n * ValueCount, 0);  // [h * ValueCount + v]: v in h's domain
+    for (size_t h = 0; h < n; ++h) start_[h].forEach([&](int v) { startMask[h * ValueCount + static_cast<size_t>(v)] = 1; });
     for (size_t lane = 0; lane < weights.size() && kept.size() < static_cast<size_t>(MaxStride); ++lane) {
         const Weights& w = weights[lane];
         // What one word adds to the lane, for every number at once; most lanes weigh two or three
@@ -248,15 +250,21 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
         }
         bool fits = true;
         for (size_t h = 0; h < n && fits; ++h) {
-            const auto termOf = [&](int v) { return vars[h].slots * inWords[static_cast<size_t>(v)] - w[h] * v; };
+            const int slots = vars[h].slots, own = w[h];
             if (rowOf_[h] < 0) {
-                start_[h].forEach([&](int v) { target -= termOf(v); });
+                start_[h].forEach([&](int v) { target -= slots * inWords[static_cast<size_t>(v)] - own * v; });
                 continue;
             }
-            start_[h].forEach([&](int v) {
-                const int term = termOf(v);
-                fits &= term >= -Bias && term < Bias;
-            });
+            // Over every number at once, the values outside the domain masked off: a loop the
+            // compiler makes whole vectors of, where visiting the domain's values one by one took
+            // half of a model's building.
+            const std::uint8_t* in = &startMask[h * ValueCount];
+            int outside = 0;
+            for (size_t v = 0; v < ValueCount; ++v) {
+                const int term = slots * inWords[v] - own * static_cast<int>(v);
+                outside |= in[v] & static_cast<int>(term < -Bias || term >= Bias);
+            }
+            fits = outside == 0;
         }
         if (!fits) continue;
         if (lane < countLanes) {
@@ -393,12 +401,13 @@ void FastModel::buildLevels() {
     levelLow_.assign(rows * lanes, 0xFF);
     levelHigh_.assign(rows * lanes, 0);
     levelStart_.assign(rows * lanes, -1);
-    std::vector<ValueSet> levels;
+    // Every row's extremes first, so that the level sets are laid out once: grown as they came,
+    // their copies and the pages they left behind took a third of a model's building.
+    size_t count = 0;
     for (size_t row = 0; row < rows; ++row) {
         std::uint8_t* low = &levelLow_[row * lanes];
         std::uint8_t* high = &levelHigh_[row * lanes];
-        const ValueSet values = start_[static_cast<size_t>(rows_[row])];
-        values.forEach([&](int v) {
+        start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const std::uint8_t* t = term(static_cast<int>(row), v);
             for (size_t e = 0; e < lanes; ++e) {
                 low[e] = std::min(low[e], t[e]);
@@ -407,20 +416,30 @@ void FastModel::buildLevels() {
         });
         for (size_t e = 0; e < lanes; ++e) {
             if (low[e] == high[e]) continue;
-            levels.emplace_back();  // below the smallest term: no value
-            levelStart_[row * lanes + e] = static_cast<std::int32_t>(levels.size());
-            levels.resize(levels.size() + static_cast<size_t>(high[e] - low[e] + 1));
+            ++count;  // below the smallest term: no value
+            levelStart_[row * lanes + e] = static_cast<std::int32_t>(count);
+            count += static_cast<size_t>(high[e] - low[e] + 1);
         }
-        values.forEach([&](int v) {
-            const std::uint8_t* t = term(static_cast<int>(row), v);
-            for (size_t e = 0; e < lanes; ++e) {
-                const std::int32_t start = levelStart_[row * lanes + e];
-                if (start >= 0) levels[static_cast<size_t>(start + t[e] - low[e])].insert(v);
-            }
-        });
+    }
+    std::vector<ValueSet> levels(count);
+    std::vector<int> values;
+    for (size_t row = 0; row < rows; ++row) {
+        values.clear();
+        start_[static_cast<size_t>(rows_[row])].forEach([&](int v) { values.push_back(v); });
+        // Lane by lane, so that each lane's few level sets stay at hand while its values go in.
         for (size_t e = 0; e < lanes; ++e) {
             const std::int32_t start = levelStart_[row * lanes + e];
-            for (int k = 1; start >= 0 && k <= high[e] - low[e]; ++k) {
+            if (start < 0) continue;
+            ValueSet* level = levels.data() + start;
+            const int low = levelLow_[row * lanes + e];
+            for (const int v : values) level[term(static_cast<int>(row), v)[e] - low].insert(v);
+        }
+    }
+    for (size_t row = 0; row < rows; ++row) {
+        for (size_t e = 0; e < lanes; ++e) {
+            const std::int32_t start = levelStart_[row * lanes + e];
+            const int spread = levelHigh_[row * lanes + e] - levelLow_[row * lanes + e];
+            for (int k = 1; start >= 0 && k <= spread; ++k) {
                 ValueSet& level = levels[static_cast<size_t>(start + k)];
                 const ValueSet& below = levels[static_cast<size_t>(start + k - 1)];
                 level.bits[0] |= below.bits[0];

@@ -105,17 +105,17 @@ std::optional<std::vector<int>> FastModel::separatingSum(const Domains& d, Separ
         target[i] = static_cast<float>(target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows)) - fixed[i];
 
     // Whether whole weights y separate: the largest sum of terms within d stays below the target.
-    const auto separates = [&](const std::array<int, Padded>& y) {
-        long long reach = 0, goal = 0;
-        for (size_t i = 0; i < equations; ++i) goal += static_cast<long long>(y[i]) * static_cast<long long>(target[i]);
+    // In floats, exactly: with weights of at most 3, terms and targets of whole numbers under
+    // 2^16, and at most 32 equations and rows, every partial sum is a whole number below 2^24.
+    const auto separates = [&](const std::array<int, Padded>& weights) {
+        Point y{};
+        for (size_t i = 0; i < equations; ++i) y[i] = static_cast<float>(weights[i]);
+        const float goal = Dot<Padded>(y.data(), target.data());
+        float reach = 0;
         for (size_t row = 0; row < openRows; ++row) {
-            long long most = std::numeric_limits<long long>::min();
-            for (int k = rowStart[row]; k < rowStart[row + 1]; ++k) {
-                const float* a = &terms[static_cast<size_t>(k) * Padded];
-                long long sum = 0;
-                for (size_t i = 0; i < equations; ++i) sum += static_cast<long long>(y[i]) * static_cast<long long>(a[i]);
-                most = std::max(most, sum);
-            }
+            float most = -std::numeric_limits<float>::infinity();
+            for (int k = rowStart[row]; k < rowStart[row + 1]; ++k)
+                most = std::max(most, Dot<Padded>(y.data(), &terms[static_cast<size_t>(k) * Padded]));
             reach += most;
         }
         return reach < goal;

@@ -208,6 +208,17 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
             break;
         }
     }
+    static_assert(EquationStride >= MaxVariables, "every equation has a place");
+    std::vector<std::int16_t> equationTerms(rows_.size() * ValueCount * EquationStride, 0);
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            const std::uint8_t* t = term(static_cast<int>(row), v);
+            std::int16_t* out = &equationTerms[(row * ValueCount + static_cast<size_t>(v)) * EquationStride];
+            for (size_t i = 0; i < equationLanes_.size(); ++i)
+                out[i] = static_cast<std::int16_t>(t[static_cast<size_t>(equationLanes_[i])] - Bias);
+        });
+    }
+    equationTerms_ = std::make_shared<const std::vector<std::int16_t>>(std::move(equationTerms));
 }
 
 std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<Weights>& weights,
@@ -332,6 +343,7 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.learnedCount_ = learnedCount_;
     cut.equationLanes_ = equationLanes_;  // among the first lanes, which stay where they are
     cut.equationVariables_ = equationVariables_;
+    cut.equationTerms_ = equationTerms_;
     cut.keepLanesAfter_ = keepLanesAfter_;
     cut.pairLanesKept_ = pairLanesKept_;
     for (int e = 0; e < countLanes_; ++e) cut.laneFrom_.push_back(e);

@@ -104,8 +104,9 @@ public:
     // exactly. None when the search for one fails, which proves nothing.
     std::optional<std::vector<int>> findSeparatingSum(const Domains& d, SeparationScratch& scratch) const;
     // Makes learned lane `slot` the sum with `weights`, in place of what it was; false (and the lane
-    // unchanged) when a row's terms spread wider than a byte. The domains of this model must then
-    // have the lane summarised again (summariseLearned) before propagation uses them.
+    // unchanged) when a row's terms spread wider than a byte or a weight is past 16 bits. The
+    // domains of this model must then have the lane summarised again (summariseLearned) before
+    // propagation uses them.
     bool learnLane(int slot, const std::vector<int>& weights);
     void summariseLearned(Domains& d, int slot) const;
     // Domains settled by a model with other learned lanes (or none), made fit for this one; and
@@ -192,6 +193,14 @@ private:
     int learnedFirst_ = 0;
     int learnedCount_ = 0;
     std::vector<int> equationLanes_, equationVariables_;
+    // The equations' terms again, value by value and without the bias, for the learning, which
+    // reads only them: at [(row * ValueCount + value) * EquationStride + i] the term of the i-th
+    // equation lane, 0 past the last. They never change, so copies of a model share them.
+    static constexpr size_t EquationStride = 32;
+    std::shared_ptr<const std::vector<std::int16_t>> equationTerms_;
+    const std::int16_t* equationTerms(size_t row, int v) const {
+        return &(*equationTerms_)[(row * ValueCount + static_cast<size_t>(v)) * EquationStride];
+    }
     std::uint64_t keepLanesAfter_ = 0;
     int pairLanesKept_ = 0;
     // A model cut by keepingLanes: per lane, the lane of the model it was cut from, and that

@@ -74,8 +74,8 @@ std::optional<std::vector<int>> FastModel::separatingSum(const Domains& d, Separ
             open.push_back(row);
             continue;
         }
-        const std::uint8_t* t = term(static_cast<int>(row), values.lowest());
-        for (size_t i = 0; i < equations; ++i) fixed[i] += static_cast<float>(t[equationLanes_[i]] - Bias);
+        const std::int16_t* t = equationTerms(row, values.lowest());
+        for (size_t i = 0; i < Padded; ++i) fixed[i] += static_cast<float>(t[i]);
     }
     std::vector<float>& terms = scratch.terms;  // [k * Padded + i]: the k-th value's terms
     std::vector<int>& rowStart = scratch.rowStart;  // per open row
@@ -87,11 +87,11 @@ std::optional<std::vector<int>> FastModel::separatingSum(const Domains& d, Separ
         Point centre{};
         int count = 0;
         d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
-            const std::uint8_t* t = term(static_cast<int>(row), v);
+            const std::int16_t* t = equationTerms(row, v);
             const size_t at = terms.size();
-            terms.resize(at + Padded, 0.0f);
-            for (size_t i = 0; i < equations; ++i) {
-                terms[at + i] = static_cast<float>(t[equationLanes_[i]] - Bias);
+            terms.resize(at + Padded);
+            for (size_t i = 0; i < Padded; ++i) {
+                terms[at + i] = static_cast<float>(t[i]);
                 centre[i] += terms[at + i];
             }
             ++count;
@@ -180,12 +180,12 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
     if (slot < 0 || slot >= learnedCount_) return false;
     const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
     const size_t rows = rows_.size();
-    std::vector<std::pair<int, int>> weighted;  // (lane, weight) of the equations in the sum
+    std::array<std::int16_t, EquationStride> weighted{};  // per equation lane
     long long target = 0;
     for (size_t i = 0; i < equationLanes_.size(); ++i) {
         const int w = weights[static_cast<size_t>(equationVariables_[i])];
-        if (w == 0) continue;
-        weighted.emplace_back(equationLanes_[i], w);
+        if (w < std::numeric_limits<std::int16_t>::min() || w > std::numeric_limits<std::int16_t>::max()) return false;
+        weighted[i] = static_cast<std::int16_t>(w);
         target += static_cast<long long>(w) * (target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows));
     }
     std::vector<int> sums(rows * ValueCount);  // [row * ValueCount + v]: the sum's term
@@ -193,9 +193,9 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
     for (size_t row = 0; row < rows; ++row) {
         int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
-            const std::uint8_t* t = term(static_cast<int>(row), v);
+            const std::int16_t* t = equationTerms(row, v);
             int sum = 0;
-            for (const auto& [e, w] : weighted) sum += w * (t[e] - Bias);
+            for (size_t i = 0; i < EquationStride; ++i) sum += static_cast<int>(weighted[i]) * static_cast<int>(t[i]);
             sums[row * ValueCount + static_cast<size_t>(v)] = sum;
             low = std::min(low, sum);
             high = std::max(high, sum);

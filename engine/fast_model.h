@@ -151,6 +151,9 @@ private:
                                              const std::vector<std::vector<int>>& weights, size_t countLanes);
     void buildLevels();
     bool propagate(Domains& d, RowMask changedRows, LaneUse* use) const;
+    bool propagateAvx2(Domains& d, RowMask changedRows, LaneUse* use) const;  // where built
+    template <bool Avx2>
+    bool settle(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
     template <bool Counting>
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const;

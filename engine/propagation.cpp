@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace quorvel {
 
@@ -93,14 +96,16 @@ namespace {
 // The hot loops, written so that the compiler turns each into byte-vector operations.
 #define QUORVEL_INLINE inline __attribute__((always_inline))
 
-// Propagation is where the time goes; on x86-64 it is built twice, and the loader picks the AVX2
-// build where the processor has it. Not under ThreadSanitizer: the loader runs the picking code
-// before the sanitizer's runtime is up, and the instrumented code crashes there.
+// Propagation is where the time goes; on x86-64 it is built twice, and the AVX2 build runs where
+// the processor has it. Picked by hand rather than by the loader, so that parts of it can be
+// written for AVX2 alone: the lanes that a row may narrow, found 32 at a time, left a twentieth
+// fewer instructions in all. Only where that was measured: GCC on x86-64 Linux, not under
+// ThreadSanitizer.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
     !defined(__SANITIZE_THREAD__)
-#define QUORVEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define QUORVEL_AVX2_BUILD 1
 #else
-#define QUORVEL_VECTOR_CLONES
+#define QUORVEL_AVX2_BUILD 0
 #endif
 
 QUORVEL_INLINE void MinMaxOf(std::uint8_t* __restrict mn, std::uint8_t* __restrict mx, const std::uint8_t* __restrict a,
@@ -175,6 +180,30 @@ QUORVEL_INLINE bool WiderLanes(std::uint64_t* __restrict wide, const std::uint8_
     }
     return any != 0;
 }
+
+#if QUORVEL_AVX2_BUILD
+// The same, 32 lanes at a time.
+__attribute__((target("avx2"))) inline bool WiderLanesAvx2(std::uint64_t* __restrict wide,
+                                                           const std::uint8_t* __restrict lo,
+                                                           const std::uint8_t* __restrict hi,
+                                                           const std::uint8_t* __restrict slack, size_t lanes) {
+    std::uint64_t any = 0;
+    for (size_t block = 0; block < lanes; block += 64) {
+        std::uint64_t bits = 0;
+        for (size_t e = 0; e < 64 && block + e < lanes; e += 32) {
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + block + e));
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + block + e));
+            const __m256i room = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slack + block + e));
+            const __m256i over = _mm256_subs_epu8(_mm256_sub_epi8(high, low), room);
+            const auto within = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(over, _mm256_setzero_si256())));
+            bits |= static_cast<std::uint64_t>(~within) << e;
+        }
+        wide[block / 64] = bits;
+        any |= bits;
+    }
+    return any != 0;
+}
+#endif
 
 }  // namespace
 
@@ -266,7 +295,8 @@ int FastModel::termSpread(const Domains& d, int g) const {
 // already see the tighter bounds; the fixpoint is the same as when every row is filtered against
 // one pass's bounds, in about a sixth less time. It is reached when every row with a choice has
 // been looked at since the last change.
-QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed, LaneUse* use) const {
+template <bool Avx2>
+QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use) const {
     const size_t lanes = static_cast<size_t>(stride_);
     alignas(64) std::uint8_t slack[MaxStride];
     std::uint64_t wide[MaxStride / 64];
@@ -286,6 +316,11 @@ QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed, Lan
         const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
         if (values.size() < 2) continue;  // no spread: the slack alone judges a single value
         const size_t at = static_cast<size_t>(row) * lanes;
+#if QUORVEL_AVX2_BUILD
+        if constexpr (Avx2) {
+            if (!WiderLanesAvx2(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
+        } else
+#endif
         if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
         if (use == nullptr ? !filter<false>(d, row, wide, nullptr) : !filter<true>(d, row, wide, use)) continue;
         if (values.empty()) return false;
@@ -297,5 +332,19 @@ QUORVEL_VECTOR_CLONES bool FastModel::propagate(Domains& d, RowMask changed, Lan
     }
     return true;
 }
+
+bool FastModel::propagate(Domains& d, RowMask changed, LaneUse* use) const {
+#if QUORVEL_AVX2_BUILD
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return propagateAvx2(d, changed, use);
+#endif
+    return settle<false>(d, changed, use);
+}
+
+#if QUORVEL_AVX2_BUILD
+__attribute__((target("avx2"))) bool FastModel::propagateAvx2(Domains& d, RowMask changed, LaneUse* use) const {
+    return settle<true>(d, changed, use);
+}
+#endif
 
 }  // namespace quorvel

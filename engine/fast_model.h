@@ -155,6 +155,7 @@ private:
     template <bool Avx2>
     bool settle(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
+    bool summariseAvx2(Domains& d, int row, std::uint8_t* slack) const;  // where built
     template <bool Counting>
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const;
     void noteFailure(const Domains& d, LaneUse& use) const;

@@ -227,6 +227,99 @@ QUORVEL_INLINE bool FastModel::summarise(Domains& d, int row, std::uint8_t* slac
     return MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, target_.data(), slack, lanes);
 }
 
+#if QUORVEL_AVX2_BUILD
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i Load32(const void* p) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// The 16 bytes of one half of a vector as 16-bit numbers.
+__attribute__((target("avx2"))) inline __m256i WidenLow(__m256i bytes) {
+    return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
+}
+__attribute__((target("avx2"))) inline __m256i WidenHigh(__m256i bytes) {
+    return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
+}
+
+// MoveExtremes for the 32 lanes from e, the new extremes in registers.
+__attribute__((target("avx2"))) inline void MoveExtremes32(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
+                                                           std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
+                                                           __m256i mn, __m256i mx, const std::int16_t* __restrict target,
+                                                           std::uint8_t* __restrict slack, size_t e, __m256i& worst) {
+    const __m256i oldLow = Load32(lo + e);
+    const __m256i oldHigh = Load32(hi + e);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + e), mn);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + e), mx);
+    __m256i room[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m256i lowMove = half == 0 ? _mm256_sub_epi16(WidenLow(mn), WidenLow(oldLow))
+                                          : _mm256_sub_epi16(WidenHigh(mn), WidenHigh(oldLow));
+        const __m256i highMove = half == 0 ? _mm256_sub_epi16(WidenLow(mx), WidenLow(oldHigh))
+                                           : _mm256_sub_epi16(WidenHigh(mx), WidenHigh(oldHigh));
+        std::int16_t* lowAt = lowSum + e + 16 * static_cast<size_t>(half);
+        std::int16_t* highAt = highSum + e + 16 * static_cast<size_t>(half);
+        const __m256i low = _mm256_add_epi16(Load32(lowAt), lowMove);
+        const __m256i high = _mm256_add_epi16(Load32(highAt), highMove);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lowAt), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highAt), high);
+        const __m256i goal = Load32(target + e + 16 * static_cast<size_t>(half));
+        room[half] = _mm256_min_epi16(_mm256_sub_epi16(goal, low), _mm256_sub_epi16(high, goal));
+        worst = _mm256_min_epi16(worst, room[half]);
+    }
+    // Packing saturates to 0..255 as the slack is capped, but works within 128-bit halves.
+    const __m256i packed = _mm256_packus_epi16(room[0], room[1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(slack + e), _mm256_permute4x64_epi64(packed, 0xD8));
+}
+
+}  // namespace
+
+// summarise, with a row's extremes gathered in registers, 128 lanes at a time.
+__attribute__((target("avx2"))) inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack) const {
+    const size_t lanes = static_cast<size_t>(stride_);
+    std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
+    std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
+    const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    const std::uint8_t* terms[ValueCount];
+    int count = 0;
+    values.forEach([&](int v) { terms[count++] = term(row, v); });
+    __m256i worst = _mm256_setzero_si256();
+    size_t e = 0;
+    for (; e + 128 <= lanes; e += 128) {
+        __m256i mn0 = Load32(terms[0] + e), mn1 = Load32(terms[0] + e + 32), mn2 = Load32(terms[0] + e + 64),
+                mn3 = Load32(terms[0] + e + 96);
+        __m256i mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
+        for (int k = 1; k < count; ++k) {
+            const std::uint8_t* t = terms[k] + e;
+            const __m256i t0 = Load32(t), t1 = Load32(t + 32), t2 = Load32(t + 64), t3 = Load32(t + 96);
+            mn0 = _mm256_min_epu8(mn0, t0);
+            mx0 = _mm256_max_epu8(mx0, t0);
+            mn1 = _mm256_min_epu8(mn1, t1);
+            mx1 = _mm256_max_epu8(mx1, t1);
+            mn2 = _mm256_min_epu8(mn2, t2);
+            mx2 = _mm256_max_epu8(mx2, t2);
+            mn3 = _mm256_min_epu8(mn3, t3);
+            mx3 = _mm256_max_epu8(mx3, t3);
+        }
+        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn0, mx0, target_.data(), slack, e, worst);
+        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn1, mx1, target_.data(), slack, e + 32, worst);
+        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn2, mx2, target_.data(), slack, e + 64, worst);
+        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn3, mx3, target_.data(), slack, e + 96, worst);
+    }
+    for (; e < lanes; e += 32) {
+        __m256i mn = Load32(terms[0] + e), mx = mn;
+        for (int k = 1; k < count; ++k) {
+            const __m256i t = Load32(terms[k] + e);
+            mn = _mm256_min_epu8(mn, t);
+            mx = _mm256_max_epu8(mx, t);
+        }
+        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, target_.data(), slack, e, worst);
+    }
+    // Reachable when no lane's room is below 0: no sign bit set.
+    return _mm256_movemask_epi8(worst) == 0;
+}
+#endif
+
 QUORVEL_INLINE ValueSet FastModel::within(size_t rowLane, int floor, int ceiling) const {
     // Without branches, which the bounds would make unpredictable: the empty set just before each
     // row's levels stands for "below the smallest term".
@@ -302,7 +395,13 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
     std::uint64_t wide[MaxStride / 64];
     // Only the last row's slack counts every row's extremes.
     bool reachable = true;
-    for (RowMask c = changed; c; c &= c - 1) reachable = summarise(d, std::countr_zero(c), slack);
+    const auto summariseRow = [&](int row) {
+#if QUORVEL_AVX2_BUILD
+        if constexpr (Avx2) return summariseAvx2(d, row, slack);
+#endif
+        return summarise(d, row, slack);
+    };
+    for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c));
     if (use != nullptr) use->pruned.resize(std::max(use->pruned.size(), static_cast<size_t>(laneCount_)), 0);
     if (!reachable) {
         if (use != nullptr) noteFailure(d, *use);
@@ -324,7 +423,7 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
         if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
         if (use == nullptr ? !filter<false>(d, row, wide, nullptr) : !filter<true>(d, row, wide, use)) continue;
         if (values.empty()) return false;
-        if (!summarise(d, row, slack)) {
+        if (!summariseRow(row)) {
             if (use != nullptr) noteFailure(d, *use);
             return false;
         }

@@ -377,8 +377,23 @@ int FastModel::termSpread(const Domains& d, int g) const {
     const size_t lanes = static_cast<size_t>(stride_);
     const std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
     const std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
+    const auto count = static_cast<size_t>(countLanes_);
     int spread = 0;
-    for (size_t e = 0; e < static_cast<size_t>(countLanes_); ++e) spread += hi[e] - lo[e];
+#if defined(__SSE2__)
+    // Each high is at least its low, so the sums of absolute differences are the spreads, 16 lanes
+    // at a time; the lanes past the first are masked off in the last 16, which the row holds.
+    alignas(16) static constexpr std::uint8_t Ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (size_t e = 0; e < count; e += 16) {
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Ones + 16 - std::min<size_t>(16, count - e)));
+        const __m128i high = _mm_and_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + e)));
+        const __m128i low = _mm_and_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + e)));
+        const __m128i sums = _mm_sad_epu8(high, low);
+        spread += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
+#else
+    for (size_t e = 0; e < count; ++e) spread += hi[e] - lo[e];
+#endif
     return spread;
 }
 

@@ -265,9 +265,14 @@ private:
             const ValueSet& values = d.values[static_cast<size_t>(g)];
             long long size = values.size();
             if (size < 2) continue;
-            // A variable split by stems has as many branches as stems, each worth about three
-            // values' work, unless it has fewer values.
-            if (const int stems = StemsIn(values); stems > 1) size = std::min<long long>(size, 3 * stems);
+            // A variable split by stems has as many branches as stems, each worth about two and a
+            // half values' work, unless it has fewer values. Counted in instructions, which are
+            // the same from run to run, on 67 templates of every kind, one core: three values
+            // took 1.05 to 1.07 times as many (by their geometric mean), two to two and a half
+            // about the same as each other. Against three, two and a half left the kind with 2 to
+            // 5 repeated letters about even (0.92 on six templates, 1.03 on eight others), the
+            // kind with the consonants too, and took 5 to 12 % off the rest.
+            if (const int stems = StemsIn(values); stems > 1) size = std::min<long long>(size, 5 * stems / 2);
             const long long spread = model_->termSpread(d, g);
             if (best < 0 || size * (1 + bestSpread) < bestSize * (1 + spread)) {
                 best = g;

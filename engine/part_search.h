@@ -257,10 +257,14 @@ private:
     // Among the variables with a choice, the one with the fewest values for how widely they still
     // spread the counts (a value fixed there settles the most), or -1 when none has a choice.
     // Measured: against the fewest values alone, this cuts the work on the templates of 16 and more
-    // counted things two to four times.
+    // counted things two to four times. The spread counts from 5 rather than 1, so that the
+    // smallest spreads weigh less: counted in instructions on 67 templates of every kind, one core,
+    // 0.98 times as many by their geometric mean, 0.93 to 0.96 on the kind with 2 to 5 repeated
+    // letters and the 24- to 28-blank ones; counting from 2 to 10, 0.98 to 1.0.
+    static constexpr long long SpreadFrom = 5;
     int nextToBranchOn(const FastModel::Domains& d) const {
         int best = -1;
-        long long bestSize = 1, bestSpread = 0;  // compared as size / (1 + spread)
+        long long bestSize = 1, bestSpread = 0;  // compared as size / (SpreadFrom + spread)
         for (int g = 0; g < model_->variableCount(); ++g) {
             const ValueSet& values = d.values[static_cast<size_t>(g)];
             long long size = values.size();
@@ -274,7 +278,7 @@ private:
             // kind with the consonants too, and took 5 to 12 % off the rest.
             if (const int stems = StemsIn(values); stems > 1) size = std::min<long long>(size, 5 * stems / 2);
             const long long spread = model_->termSpread(d, g);
-            if (best < 0 || size * (1 + bestSpread) < bestSize * (1 + spread)) {
+            if (best < 0 || size * (SpreadFrom + bestSpread) < bestSize * (SpreadFrom + spread)) {
                 best = g;
                 bestSize = size;
                 bestSpread = spread;

@@ -161,6 +161,7 @@ private:
     void noteFailure(const Domains& d, LaneUse& use) const;
     template <size_t Padded>
     std::optional<std::vector<int>> separatingSum(const Domains& d, SeparationScratch& scratch) const;
+    std::optional<std::vector<int>> separatingSumAvx2(const Domains& d, SeparationScratch& scratch, bool narrow) const;  // where built
     ValueSet within(size_t rowLane, int floor, int ceiling) const;
     ValueSet withinLearned(int row, size_t lane, const ValueSet& values, int floor, int ceiling) const;
     static constexpr int MaxStride = 512;

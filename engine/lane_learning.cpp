@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "fast_model.h"
+#include "avx2_build.h"
 
 namespace quorvel {
 
@@ -28,19 +29,18 @@ static_assert(WidePadding >= FastModel::MaxVariables, "every equation has a plac
 
 template <size_t Padded>
 float Dot(const float* a, const float* b) {
-    // Four partial sums side by side, since the adds of one chain wait on each other: measured on
-    // the 24-blank template with letters asked for twice and four templates of the other kinds,
-    // one core, the search took 0.95 to 0.98 times as long as with one sum.
-    using Four = float __attribute__((vector_size(16)));
-    static_assert(Padded % 4 == 0);
-    Four sum{};
-    for (size_t i = 0; i < Padded; i += 4) {
-        Four x, y;
+    // Eight partial sums side by side, since the adds of one chain wait on each other: one vector
+    // of AVX2, two of SSE2, with the same sums either way.
+    using Eight = float __attribute__((vector_size(32)));
+    static_assert(Padded % 8 == 0);
+    Eight sum{};
+    for (size_t i = 0; i < Padded; i += 8) {
+        Eight x, y;
         std::memcpy(&x, a + i, sizeof x);
         std::memcpy(&y, b + i, sizeof y);
         sum += x * y;
     }
-    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    return ((sum[0] + sum[4]) + (sum[1] + sum[5])) + ((sum[2] + sum[6]) + (sum[3] + sum[7]));
 }
 
 }  // namespace
@@ -53,13 +53,8 @@ float Dot(const float* a, const float* b) {
 // point to the target separates once the sum of those furthest terms falls short of the target
 // along it. Such a direction rounded to small whole weights still often separates, and that is
 // checked exactly.
-std::optional<std::vector<int>> FastModel::findSeparatingSum(const Domains& d, SeparationScratch& scratch) const {
-    return equationLanes_.size() <= NarrowPadding ? separatingSum<NarrowPadding>(d, scratch)
-                                                  : separatingSum<WidePadding>(d, scratch);
-}
-
 template <size_t Padded>
-std::optional<std::vector<int>> FastModel::separatingSum(const Domains& d, SeparationScratch& scratch) const {
+inline __attribute__((always_inline)) std::optional<std::vector<int>> FastModel::separatingSum(const Domains& d, SeparationScratch& scratch) const {
     using Point = std::array<float, Padded>;
     const size_t equations = equationLanes_.size();
     const size_t rows = rows_.size();
@@ -171,6 +166,22 @@ std::optional<std::vector<int>> FastModel::separatingSum(const Domains& d, Separ
         for (size_t i = 0; i < equations; ++i) point[i] += share * way[i];
     }
     return std::nullopt;
+}
+
+#if QUORVEL_AVX2_BUILD
+QUORVEL_AVX2 std::optional<std::vector<int>> FastModel::separatingSumAvx2(const Domains& d, SeparationScratch& scratch,
+                                                                          bool narrow) const {
+    return narrow ? separatingSum<NarrowPadding>(d, scratch) : separatingSum<WidePadding>(d, scratch);
+}
+#endif
+
+std::optional<std::vector<int>> FastModel::findSeparatingSum(const Domains& d, SeparationScratch& scratch) const {
+    const bool narrow = equationLanes_.size() <= NarrowPadding;
+#if QUORVEL_AVX2_BUILD
+    // The dot products of the walk, a whole vector at a time; the same sums as without AVX2.
+    if (ProcessorHasAvx2()) return separatingSumAvx2(d, scratch, narrow);
+#endif
+    return narrow ? separatingSum<NarrowPadding>(d, scratch) : separatingSum<WidePadding>(d, scratch);
 }
 
 // Each row's terms are stored shifted to start at 0, the target with them: bounds do not change

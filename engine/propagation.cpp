@@ -1,6 +1,8 @@
 // Propagation over the model's lanes: the hot loops of the fast search.
 #include "fast_model.h"
 
+#include "avx2_build.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -96,17 +98,10 @@ namespace {
 // The hot loops, written so that the compiler turns each into byte-vector operations.
 #define QUORVEL_INLINE inline __attribute__((always_inline))
 
-// Propagation is where the time goes; on x86-64 it is built twice, and the AVX2 build runs where
-// the processor has it. Picked by hand rather than by the loader, so that parts of it can be
-// written for AVX2 alone: the lanes that a row may narrow, found 32 at a time, left a twentieth
-// fewer instructions in all. Only where that was measured: GCC on x86-64 Linux, not under
-// ThreadSanitizer.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define QUORVEL_AVX2_BUILD 1
-#else
-#define QUORVEL_AVX2_BUILD 0
-#endif
+// Propagation is where the time goes; on x86-64 it is built twice (see avx2_build.h), and the AVX2
+// build runs where the processor has it. Picked by hand rather than by the loader, so that parts
+// of it can be written for AVX2 alone: the lanes that a row may narrow, found 32 at a time, left a
+// twentieth fewer instructions in all.
 
 QUORVEL_INLINE void MinMaxOf(std::uint8_t* __restrict mn, std::uint8_t* __restrict mx, const std::uint8_t* __restrict a,
                              const std::uint8_t* __restrict b, size_t lanes) {
@@ -183,7 +178,7 @@ QUORVEL_INLINE bool WiderLanes(std::uint64_t* __restrict wide, const std::uint8_
 
 #if QUORVEL_AVX2_BUILD
 // The same, 32 lanes at a time.
-__attribute__((target("avx2"))) inline bool WiderLanesAvx2(std::uint64_t* __restrict wide,
+QUORVEL_AVX2 inline bool WiderLanesAvx2(std::uint64_t* __restrict wide,
                                                            const std::uint8_t* __restrict lo,
                                                            const std::uint8_t* __restrict hi,
                                                            const std::uint8_t* __restrict slack, size_t lanes) {
@@ -230,20 +225,20 @@ QUORVEL_INLINE bool FastModel::summarise(Domains& d, int row, std::uint8_t* slac
 #if QUORVEL_AVX2_BUILD
 namespace {
 
-__attribute__((target("avx2"))) inline __m256i Load32(const void* p) {
+QUORVEL_AVX2 inline __m256i Load32(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 
 // The 16 bytes of one half of a vector as 16-bit numbers.
-__attribute__((target("avx2"))) inline __m256i WidenLow(__m256i bytes) {
+QUORVEL_AVX2 inline __m256i WidenLow(__m256i bytes) {
     return _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
 }
-__attribute__((target("avx2"))) inline __m256i WidenHigh(__m256i bytes) {
+QUORVEL_AVX2 inline __m256i WidenHigh(__m256i bytes) {
     return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
 }
 
 // MoveExtremes for the 32 lanes from e, the new extremes in registers.
-__attribute__((target("avx2"))) inline void MoveExtremes32(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
+QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
                                                            std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
                                                            __m256i mn, __m256i mx, const std::int16_t* __restrict target,
                                                            std::uint8_t* __restrict slack, size_t e, __m256i& worst) {
@@ -275,7 +270,7 @@ __attribute__((target("avx2"))) inline void MoveExtremes32(std::int16_t* __restr
 }  // namespace
 
 // summarise, with a row's extremes gathered in registers, 128 lanes at a time.
-__attribute__((target("avx2"))) inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack) const {
+QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack) const {
     const size_t lanes = static_cast<size_t>(stride_);
     std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
     std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
@@ -449,14 +444,13 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
 
 bool FastModel::propagate(Domains& d, RowMask changed, LaneUse* use) const {
 #if QUORVEL_AVX2_BUILD
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return propagateAvx2(d, changed, use);
+    if (ProcessorHasAvx2()) return propagateAvx2(d, changed, use);
 #endif
     return settle<false>(d, changed, use);
 }
 
 #if QUORVEL_AVX2_BUILD
-__attribute__((target("avx2"))) bool FastModel::propagateAvx2(Domains& d, RowMask changed, LaneUse* use) const {
+QUORVEL_AVX2 bool FastModel::propagateAvx2(Domains& d, RowMask changed, LaneUse* use) const {
     return settle<true>(d, changed, use);
 }
 #endif

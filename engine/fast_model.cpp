@@ -290,6 +290,7 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
     }
     laneCount_ = static_cast<int>(kept.size());
     learnedFirst_ = laneCount_ - learnedCount_;
+    learnedLevels_.assign(static_cast<size_t>(learnedCount_), {});
     stride_ = std::max(VectorBlock, (laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
     const size_t lanes = static_cast<size_t>(stride_);
     target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
@@ -341,6 +342,7 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.rowOf_ = rowOf_;
     cut.levels_ = levels_;
     cut.learnedCount_ = learnedCount_;
+    cut.learnedLevels_ = learnedLevels_;
     cut.equationLanes_ = equationLanes_;  // among the first lanes, which stay where they are
     cut.equationVariables_ = equationVariables_;
     cut.equationTerms_ = equationTerms_;

@@ -162,8 +162,7 @@ private:
     template <size_t Padded>
     std::optional<std::vector<int>> separatingSum(const Domains& d, SeparationScratch& scratch) const;
     std::optional<std::vector<int>> separatingSumAvx2(const Domains& d, SeparationScratch& scratch, bool narrow) const;  // where built
-    ValueSet within(size_t rowLane, int floor, int ceiling) const;
-    ValueSet withinLearned(int row, size_t lane, const ValueSet& values, int floor, int ceiling) const;
+    ValueSet within(const ValueSet* levels, size_t rowLane, int floor, int ceiling) const;
     static constexpr int MaxStride = 512;
     // Terms are stored biased by +128 in unsigned bytes, whose minimum and maximum every vector
     // unit has.
@@ -188,11 +187,13 @@ private:
     // whose term leaves a lane's bounds is then found with two look-ups, in the few lanes where
     // that can happen, instead of every value being tested against every lane. A lane where all
     // the row's terms are alike has none.
-    // (Learned lanes have none: they are filtered value by value.) The level sets never change, so
-    // copies of a model share them.
+    // The level sets of the lanes built with the model never change, so copies of a model share
+    // them; those of each learned lane are the model's own, in learnedLevels_ (one vector per
+    // learned lane), and made anew as the lane is learned.
     std::vector<std::uint8_t> levelLow_, levelHigh_;
     std::vector<std::int32_t> levelStart_;
     std::shared_ptr<const std::vector<ValueSet>> levels_;
+    std::vector<std::vector<ValueSet>> learnedLevels_;
     // The lanes from learnedFirst_ on are learned ones; equationLanes_ are the lanes of the
     // variables' own equations, in order, and equationVariables_ their variables.
     int learnedFirst_ = 0;

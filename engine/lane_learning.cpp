@@ -200,7 +200,7 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
         target += static_cast<long long>(w) * (target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows));
     }
     std::vector<int> sums(rows * ValueCount);  // [row * ValueCount + v]: the sum's term
-    std::vector<int> rowLow(rows);
+    std::vector<int> rowLow(rows), rowHigh(rows);
     for (size_t row = 0; row < rows; ++row) {
         int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
@@ -213,16 +213,37 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
         });
         if (high - low > 255) return false;
         rowLow[row] = low;
+        rowHigh[row] = high;
         target -= low;
     }
     if (target < std::numeric_limits<std::int16_t>::min() || target > std::numeric_limits<std::int16_t>::max()) return false;
     target_[lane] = static_cast<std::int16_t>(target);
     const size_t lanes = static_cast<size_t>(stride_);
+    // The lane's level sets, as buildLevels makes them for the others: a value whose term leaves
+    // the bounds is then found with two look-ups rather than by testing each value.
+    std::vector<ValueSet>& levels = learnedLevels_[static_cast<size_t>(slot)];
+    levels.clear();
     for (size_t row = 0; row < rows; ++row) {
+        const size_t rowLane = row * lanes + lane;
+        const int spread = rowHigh[row] - rowLow[row];
+        levelLow_[rowLane] = 0;
+        levelHigh_[rowLane] = static_cast<std::uint8_t>(spread);
+        levelStart_[rowLane] = -1;
+        if (spread > 0) {
+            levels.emplace_back();  // below the smallest term: no value
+            levelStart_[rowLane] = static_cast<std::int32_t>(levels.size());
+            levels.resize(levels.size() + static_cast<size_t>(spread) + 1);
+        }
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const size_t at = row * ValueCount + static_cast<size_t>(v);
-            terms_[at * lanes + lane] = static_cast<std::uint8_t>(sums[at] - rowLow[row]);
+            const int t = sums[at] - rowLow[row];
+            terms_[at * lanes + lane] = static_cast<std::uint8_t>(t);
+            if (spread > 0) levels[static_cast<size_t>(levelStart_[rowLane] + t)].insert(v);
         });
+        for (int k = 1; k <= spread; ++k) {
+            ValueSet& level = levels[static_cast<size_t>(levelStart_[rowLane] + k)];
+            level.unite(levels[static_cast<size_t>(levelStart_[rowLane] + k - 1)]);
+        }
     }
     return true;
 }

@@ -315,25 +315,16 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
 }
 #endif
 
-QUORVEL_INLINE ValueSet FastModel::within(size_t rowLane, int floor, int ceiling) const {
+QUORVEL_INLINE ValueSet FastModel::within(const ValueSet* levels, size_t rowLane, int floor, int ceiling) const {
     // Without branches, which the bounds would make unpredictable: the empty set just before each
     // row's levels stands for "below the smallest term".
     const int low = levelLow_[rowLane], high = levelHigh_[rowLane];
-    const ValueSet* level = levels_->data() + levelStart_[rowLane];
+    const ValueSet* level = levels + levelStart_[rowLane];
     const int upTo = std::clamp(ceiling, low - 1, high) - low;
     const int below = std::clamp(floor, low, high + 1) - 1 - low;
     ValueSet s = level[upTo];
     s.bits[0] &= ~level[below].bits[0];
     s.bits[1] &= ~level[below].bits[1];
-    return s;
-}
-
-ValueSet FastModel::withinLearned(int row, size_t lane, const ValueSet& values, int floor, int ceiling) const {
-    ValueSet s;
-    values.forEach([&](int v) {
-        const int t = term(row, v)[lane];
-        if (t >= floor && t <= ceiling) s.insert(v);
-    });
     return s;
 }
 
@@ -354,10 +345,9 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* 
             const int floor = target_[e] - d.highSum[e] + hi[e];
             const int ceiling = target_[e] - d.lowSum[e] + lo[e];
             const ValueSet before = kept;
-            if (static_cast<int>(e) < learnedFirst_)
-                kept.intersect(within(at + e, floor, ceiling));
-            else
-                kept = withinLearned(row, e, kept, floor, ceiling);
+            const int learned = static_cast<int>(e) - learnedFirst_;
+            kept.intersect(within(learned < 0 ? levels_->data() : learnedLevels_[static_cast<size_t>(learned)].data(),
+                                  at + e, floor, ceiling));
             if constexpr (Counting) use->pruned[e] += kept != before;
         }
     }

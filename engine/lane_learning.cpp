@@ -40,7 +40,11 @@ float Dot(const float* a, const float* b) {
         std::memcpy(&y, b + i, sizeof y);
         sum += x * y;
     }
-    return ((sum[0] + sum[4]) + (sum[1] + sum[5])) + ((sum[2] + sum[6]) + (sum[3] + sum[7]));
+    // ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)), in vectors rather than element by element.
+    using Four = float __attribute__((vector_size(16)));
+    const Four halves = __builtin_shufflevector(sum, sum, 0, 1, 2, 3) + __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+    const Four pairs = halves + __builtin_shufflevector(halves, halves, 1, 0, 3, 2);
+    return pairs[0] + pairs[2];
 }
 
 }  // namespace

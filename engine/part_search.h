@@ -267,8 +267,8 @@ private:
         long long bestSize = 1, bestSpread = 0;  // compared as size / (SpreadFrom + spread)
         for (int g = 0; g < model_->variableCount(); ++g) {
             const ValueSet& values = d.values[static_cast<size_t>(g)];
+            if (!values.several()) continue;
             long long size = values.size();
-            if (size < 2) continue;
             // A variable split by stems has as many branches as stems, each worth about two and a
             // half values' work, unless it has fewer values. Counted in instructions, which are
             // the same from run to run, on 67 templates of every kind, one core: three values

@@ -27,6 +27,10 @@ struct ValueSet {
         return v >= 0 && v < 128 && ((bits[static_cast<unsigned>(v) >> 6] >> (v & 63)) & 1u);
     }
     constexpr int size() const { return std::popcount(bits[0]) + std::popcount(bits[1]); }
+    // size() > 1 without counting, which builds without a popcount instruction pay for.
+    constexpr bool several() const {
+        return ((bits[0] & (bits[0] - 1)) | (bits[1] & (bits[1] - 1))) != 0 || (bits[0] != 0 && bits[1] != 0);
+    }
     constexpr int lowest() const {  // meaningful when not empty
         return bits[0] ? std::countr_zero(bits[0]) : 64 + std::countr_zero(bits[1]);
     }

@@ -4,6 +4,7 @@
 #include "avx2_build.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -17,15 +18,12 @@ namespace quorvel {
 
 bool FastModel::initialise(Domains& d) const {
     const size_t rows = rows_.size();
-    const size_t lanes = static_cast<size_t>(stride_);
     d.values = start_;
-    d.low.assign(rows * lanes, 0);  // summarise() moves these and the sums to the real extremes
-    d.high.assign(rows * lanes, 0);
-    d.lowSum.assign(lanes, 0);
-    d.highSum.assign(lanes, 0);
     for (const ValueSet& s : d.values) {
         if (s.empty()) return false;
     }
+    // The rows' extremes and the sums from the start, so that propagation only ever narrows them.
+    summariseAll(d);
     // With every value fixed from the start, each lane's target is what is left of it.
     if (rows == 0) return std::all_of(target_.begin(), target_.end(), [](std::int16_t t) { return t == 0; });
     return propagate(d, rows >= static_cast<size_t>(std::numeric_limits<RowMask>::digits) ? ~RowMask{0} : (RowMask{1} << rows) - 1u,
@@ -237,7 +235,8 @@ QUORVEL_AVX2 inline __m256i WidenHigh(__m256i bytes) {
     return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
 }
 
-// MoveExtremes for the 32 lanes from e, the new extremes in registers.
+// MoveExtremes for the 32 lanes from e, the new extremes in registers. The row's values only ever
+// narrow, so its smallest terms only rise and its largest only fall: each moves by a byte.
 QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
                                                            std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
                                                            __m256i mn, __m256i mx, const std::int16_t* __restrict target,
@@ -247,15 +246,14 @@ QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict lowSum, std::in
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + e), mn);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + e), mx);
     __m256i room[2];
+    assert(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(mn, oldLow), mn),
+                                                 _mm256_cmpeq_epi8(_mm256_min_epu8(mx, oldHigh), mx))) == -1);
+    const __m256i rise = _mm256_sub_epi8(mn, oldLow), fall = _mm256_sub_epi8(oldHigh, mx);
     for (int half = 0; half < 2; ++half) {
-        const __m256i lowMove = half == 0 ? _mm256_sub_epi16(WidenLow(mn), WidenLow(oldLow))
-                                          : _mm256_sub_epi16(WidenHigh(mn), WidenHigh(oldLow));
-        const __m256i highMove = half == 0 ? _mm256_sub_epi16(WidenLow(mx), WidenLow(oldHigh))
-                                           : _mm256_sub_epi16(WidenHigh(mx), WidenHigh(oldHigh));
         std::int16_t* lowAt = lowSum + e + 16 * static_cast<size_t>(half);
         std::int16_t* highAt = highSum + e + 16 * static_cast<size_t>(half);
-        const __m256i low = _mm256_add_epi16(Load32(lowAt), lowMove);
-        const __m256i high = _mm256_add_epi16(Load32(highAt), highMove);
+        const __m256i low = _mm256_add_epi16(Load32(lowAt), half == 0 ? WidenLow(rise) : WidenHigh(rise));
+        const __m256i high = _mm256_sub_epi16(Load32(highAt), half == 0 ? WidenLow(fall) : WidenHigh(fall));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lowAt), low);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(highAt), high);
         const __m256i goal = Load32(target + e + 16 * static_cast<size_t>(half));

@@ -384,12 +384,12 @@ void FastModel::narrowLanes(Domains& d) const {
     Domains narrow;
     narrow.low.assign(rows * lanes, Bias);
     narrow.high.assign(rows * lanes, Bias);
-    narrow.lowSum.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
-    narrow.highSum = narrow.lowSum;
+    narrow.below.assign(lanes, 0);  // the lanes past those in use hold the bias alone
+    narrow.above.assign(lanes, 0);
     for (size_t e = 0; e < laneFrom_.size(); ++e) {
         const auto f = static_cast<size_t>(laneFrom_[e]);
-        narrow.lowSum[e] = d.lowSum[f];
-        narrow.highSum[e] = d.highSum[f];
+        narrow.below[e] = d.below[f];
+        narrow.above[e] = d.above[f];
         for (size_t row = 0; row < rows; ++row) {
             narrow.low[row * lanes + e] = d.low[row * from + f];
             narrow.high[row * lanes + e] = d.high[row * from + f];
@@ -397,8 +397,8 @@ void FastModel::narrowLanes(Domains& d) const {
     }
     d.low = std::move(narrow.low);
     d.high = std::move(narrow.high);
-    d.lowSum = std::move(narrow.lowSum);
-    d.highSum = std::move(narrow.highSum);
+    d.below = std::move(narrow.below);
+    d.above = std::move(narrow.above);
 }
 
 void FastModel::widenLanes(Domains& d, const FastModel& whole) const {

@@ -26,13 +26,14 @@ namespace quorvel {
 class FastModel {
 public:
     // What propagation keeps per node: the domains and, per lane, the smallest and largest term of
-    // every variable and their sums. Sized for one model; copying it is a flat copy.
+    // every variable, and the room their sums leave on either side of the lane's target. Sized for
+    // one model; copying it is a flat copy.
     struct Domains {
         std::vector<ValueSet> values;
-        std::vector<std::uint8_t> low;     // [row * lanes + lane], biased terms
+        std::vector<std::uint8_t> low;    // [row * lanes + lane], biased terms
         std::vector<std::uint8_t> high;
-        std::vector<std::int16_t> lowSum;  // [lane]
-        std::vector<std::int16_t> highSum;
+        std::vector<std::int16_t> below;  // [lane]: the target less the sum of the lows
+        std::vector<std::int16_t> above;  // [lane]: the sum of the highs less the target
     };
 
     // At most this many distinct counted things; the parser makes at most 28 (26 letters, vowels,

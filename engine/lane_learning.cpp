@@ -270,8 +270,8 @@ void FastModel::summariseLearned(Domains& d, int slot) const {
         lowSum += low;
         highSum += high;
     }
-    d.lowSum[lane] = static_cast<std::int16_t>(lowSum);
-    d.highSum[lane] = static_cast<std::int16_t>(highSum);
+    d.below[lane] = static_cast<std::int16_t>(target_[lane] - lowSum);
+    d.above[lane] = static_cast<std::int16_t>(highSum - target_[lane]);
 }
 
 void FastModel::adoptLearned(Domains& d) const {
@@ -281,15 +281,14 @@ void FastModel::adoptLearned(Domains& d) const {
 // A model that learned nothing has every learned term at the bias, and its target there too.
 void FastModel::forgetLearned(Domains& d) const {
     const size_t lanes = static_cast<size_t>(stride_);
-    const auto neutralSum = static_cast<std::int16_t>(Bias * static_cast<int>(rows_.size()));
     for (int slot = 0; slot < learnedCount_; ++slot) {
         const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
         for (size_t row = 0; row < rows_.size(); ++row) {
             d.low[row * lanes + lane] = Bias;
             d.high[row * lanes + lane] = Bias;
         }
-        d.lowSum[lane] = neutralSum;
-        d.highSum[lane] = neutralSum;
+        d.below[lane] = 0;
+        d.above[lane] = 0;
     }
 }
 

@@ -63,8 +63,9 @@ void FastModel::summariseAll(Domains& d) const {
     const size_t lanes = static_cast<size_t>(stride_);
     d.low.assign(rows * lanes, Bias);
     d.high.assign(rows * lanes, Bias);
-    d.lowSum.assign(lanes, 0);
-    d.highSum.assign(lanes, 0);
+    d.below = target_;
+    d.above.assign(lanes, 0);
+    for (size_t e = 0; e < lanes; ++e) d.above[e] = static_cast<std::int16_t>(-target_[e]);
     for (size_t row = 0; row < rows; ++row) {
         std::uint8_t* lo = &d.low[row * lanes];
         std::uint8_t* hi = &d.high[row * lanes];
@@ -78,8 +79,8 @@ void FastModel::summariseAll(Domains& d) const {
             first = false;
         });
         for (size_t e = 0; e < lanes; ++e) {
-            d.lowSum[e] = static_cast<std::int16_t>(d.lowSum[e] + lo[e]);
-            d.highSum[e] = static_cast<std::int16_t>(d.highSum[e] + hi[e]);
+            d.below[e] = static_cast<std::int16_t>(d.below[e] - lo[e]);
+            d.above[e] = static_cast<std::int16_t>(d.above[e] + hi[e]);
         }
     }
 }
@@ -88,7 +89,7 @@ void FastModel::summariseAll(Domains& d) const {
 void FastModel::noteFailure(const Domains& d, LaneUse& use) const {
     use.pruned.resize(std::max(use.pruned.size(), static_cast<size_t>(laneCount_)), 0);
     for (size_t e = 0; e < static_cast<size_t>(laneCount_); ++e)
-        use.pruned[e] += d.lowSum[e] > target_[e] || d.highSum[e] < target_[e];
+        use.pruned[e] += d.below[e] < 0 || d.above[e] < 0;
 }
 
 namespace {
@@ -117,25 +118,22 @@ QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __rest
     }
 }
 
-// Moves a row's stored extremes to new ones, the lane sums with them, and the slack of each lane:
-// the room on the nearer side of its target, capped to a byte (no term is wider). False when a
-// target is out of reach.
-QUORVEL_INLINE bool MoveExtremes(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
+// Moves a row's stored extremes to new ones, the room on either side of each target with them, and
+// the slack of each lane: the room on the nearer side, capped to a byte (no term is wider). False
+// when a target is out of reach.
+QUORVEL_INLINE bool MoveExtremes(std::int16_t* __restrict below, std::int16_t* __restrict above,
                                  std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
                                  const std::uint8_t* __restrict mn, const std::uint8_t* __restrict mx,
-                                 const std::int16_t* __restrict target, std::uint8_t* __restrict slack,
-                                 size_t lanes) {
+                                 std::uint8_t* __restrict slack, size_t lanes) {
     std::int16_t worst = 0;
     for (size_t e = 0; e < lanes; ++e) {
-        const auto low = static_cast<std::int16_t>(lowSum[e] + (mn[e] - lo[e]));
-        const auto high = static_cast<std::int16_t>(highSum[e] + (mx[e] - hi[e]));
-        lowSum[e] = low;
-        highSum[e] = high;
+        const auto under = static_cast<std::int16_t>(below[e] - (mn[e] - lo[e]));
+        const auto over = static_cast<std::int16_t>(above[e] + (mx[e] - hi[e]));
+        below[e] = under;
+        above[e] = over;
         lo[e] = mn[e];
         hi[e] = mx[e];
-        const auto below = static_cast<std::int16_t>(target[e] - low);
-        const auto above = static_cast<std::int16_t>(high - target[e]);
-        std::int16_t room = below < above ? below : above;
+        std::int16_t room = under < over ? under : over;
         worst = room < worst ? room : worst;
         room = room < 0 ? 0 : room;
         slack[e] = static_cast<std::uint8_t>(room > 255 ? 255 : room);
@@ -212,12 +210,12 @@ QUORVEL_INLINE bool FastModel::summarise(Domains& d, int row, std::uint8_t* slac
     };
     const std::uint8_t* first = term(row, takeLowest());
     if (rest.empty()) {  // most often: the value just assigned
-        return MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, first, first, target_.data(), slack, lanes);
+        return MoveExtremes(d.below.data(), d.above.data(), lo, hi, first, first, slack, lanes);
     }
     alignas(64) std::uint8_t mn[MaxStride], mx[MaxStride];
     MinMaxOf(mn, mx, first, term(row, takeLowest()), lanes);
     rest.forEach([&](int v) { MinMaxInto(mn, mx, term(row, v), lanes); });
-    return MoveExtremes(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, target_.data(), slack, lanes);
+    return MoveExtremes(d.below.data(), d.above.data(), lo, hi, mn, mx, slack, lanes);
 }
 
 #if QUORVEL_AVX2_BUILD
@@ -237,10 +235,9 @@ QUORVEL_AVX2 inline __m256i WidenHigh(__m256i bytes) {
 
 // MoveExtremes for the 32 lanes from e, the new extremes in registers. The row's values only ever
 // narrow, so its smallest terms only rise and its largest only fall: each moves by a byte.
-QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict lowSum, std::int16_t* __restrict highSum,
-                                                           std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
-                                                           __m256i mn, __m256i mx, const std::int16_t* __restrict target,
-                                                           std::uint8_t* __restrict slack, size_t e, __m256i& worst) {
+QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int16_t* __restrict above,
+                                        std::uint8_t* __restrict lo, std::uint8_t* __restrict hi, __m256i mn,
+                                        __m256i mx, std::uint8_t* __restrict slack, size_t e, __m256i& worst) {
     const __m256i oldLow = Load32(lo + e);
     const __m256i oldHigh = Load32(hi + e);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + e), mn);
@@ -250,14 +247,13 @@ QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict lowSum, std::in
                                                  _mm256_cmpeq_epi8(_mm256_min_epu8(mx, oldHigh), mx))) == -1);
     const __m256i rise = _mm256_sub_epi8(mn, oldLow), fall = _mm256_sub_epi8(oldHigh, mx);
     for (int half = 0; half < 2; ++half) {
-        std::int16_t* lowAt = lowSum + e + 16 * static_cast<size_t>(half);
-        std::int16_t* highAt = highSum + e + 16 * static_cast<size_t>(half);
-        const __m256i low = _mm256_add_epi16(Load32(lowAt), half == 0 ? WidenLow(rise) : WidenHigh(rise));
-        const __m256i high = _mm256_sub_epi16(Load32(highAt), half == 0 ? WidenLow(fall) : WidenHigh(fall));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lowAt), low);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highAt), high);
-        const __m256i goal = Load32(target + e + 16 * static_cast<size_t>(half));
-        room[half] = _mm256_min_epi16(_mm256_sub_epi16(goal, low), _mm256_sub_epi16(high, goal));
+        std::int16_t* underAt = below + e + 16 * static_cast<size_t>(half);
+        std::int16_t* overAt = above + e + 16 * static_cast<size_t>(half);
+        const __m256i under = _mm256_sub_epi16(Load32(underAt), half == 0 ? WidenLow(rise) : WidenHigh(rise));
+        const __m256i over = _mm256_sub_epi16(Load32(overAt), half == 0 ? WidenLow(fall) : WidenHigh(fall));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(underAt), under);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(overAt), over);
+        room[half] = _mm256_min_epi16(under, over);
         worst = _mm256_min_epi16(worst, room[half]);
     }
     // Packing saturates to 0..255 as the slack is capped, but works within 128-bit halves.
@@ -294,10 +290,10 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
             mn3 = _mm256_min_epu8(mn3, t3);
             mx3 = _mm256_max_epu8(mx3, t3);
         }
-        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn0, mx0, target_.data(), slack, e, worst);
-        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn1, mx1, target_.data(), slack, e + 32, worst);
-        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn2, mx2, target_.data(), slack, e + 64, worst);
-        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn3, mx3, target_.data(), slack, e + 96, worst);
+        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn0, mx0, slack, e, worst);
+        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn1, mx1, slack, e + 32, worst);
+        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn2, mx2, slack, e + 64, worst);
+        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn3, mx3, slack, e + 96, worst);
     }
     for (; e < lanes; e += 32) {
         __m256i mn = Load32(terms[0] + e), mx = mn;
@@ -306,7 +302,7 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
             mn = _mm256_min_epu8(mn, t);
             mx = _mm256_max_epu8(mx, t);
         }
-        MoveExtremes32(d.lowSum.data(), d.highSum.data(), lo, hi, mn, mx, target_.data(), slack, e, worst);
+        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn, mx, slack, e, worst);
     }
     // Reachable when no lane's room is below 0: no sign bit set.
     return _mm256_movemask_epi8(worst) == 0;
@@ -340,8 +336,8 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* 
     for (size_t w = 0; w * 64 < lanes; ++w) {
         for (std::uint64_t b = wideLanes[w]; b; b &= b - 1) {
             const size_t e = w * 64 + static_cast<size_t>(std::countr_zero(b));
-            const int floor = target_[e] - d.highSum[e] + hi[e];
-            const int ceiling = target_[e] - d.lowSum[e] + lo[e];
+            const int floor = hi[e] - d.above[e];
+            const int ceiling = lo[e] + d.below[e];
             const ValueSet before = kept;
             const int learned = static_cast<int>(e) - learnedFirst_;
             kept.intersect(within(learned < 0 ? levels_->data() : learnedLevels_[static_cast<size_t>(learned)].data(),

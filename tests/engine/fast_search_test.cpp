@@ -424,10 +424,10 @@ TEST(FastModel, KeepingTheLanesThatPrunedMostCutsNoTrueCombination) {
             FastModel::Domains summarised = narrowed;
             cut->summariseAll(summarised);
             EXPECT_TRUE(narrowed.low == summarised.low && narrowed.high == summarised.high &&
-                        narrowed.lowSum == summarised.lowSum && narrowed.highSum == summarised.highSum);
+                        narrowed.below == summarised.below && narrowed.above == summarised.above);
             cut->widenLanes(narrowed, whole);
-            EXPECT_TRUE(narrowed.low == root.low && narrowed.high == root.high && narrowed.lowSum == root.lowSum &&
-                        narrowed.highSum == root.highSum);
+            EXPECT_TRUE(narrowed.low == root.low && narrowed.high == root.high && narrowed.below == root.below &&
+                        narrowed.above == root.above);
         }
         const auto expected = ModelSolutions(whole);
         EXPECT_EQ(ModelSolutions(*cut), expected);

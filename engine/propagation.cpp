@@ -174,10 +174,9 @@ QUORVEL_INLINE bool WiderLanes(std::uint64_t* __restrict wide, const std::uint8_
 
 #if QUORVEL_AVX2_BUILD
 // The same, 32 lanes at a time.
-QUORVEL_AVX2 inline bool WiderLanesAvx2(std::uint64_t* __restrict wide,
-                                                           const std::uint8_t* __restrict lo,
-                                                           const std::uint8_t* __restrict hi,
-                                                           const std::uint8_t* __restrict slack, size_t lanes) {
+QUORVEL_AVX2 inline bool WiderLanesAvx2(std::uint64_t* __restrict wide, const std::uint8_t* __restrict lo,
+                                        const std::uint8_t* __restrict hi, const std::uint8_t* __restrict slack,
+                                        size_t lanes) {
     std::uint64_t any = 0;
     for (size_t block = 0; block < lanes; block += 64) {
         std::uint64_t bits = 0;

@@ -4,7 +4,6 @@
 #include "avx2_build.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -22,7 +21,7 @@ bool FastModel::initialise(Domains& d) const {
     for (const ValueSet& s : d.values) {
         if (s.empty()) return false;
     }
-    // The rows' extremes and the sums from the start, so that propagation only ever narrows them.
+    // The rows' extremes and the room they leave, from the start.
     summariseAll(d);
     // With every value fixed from the start, each lane's target is what is left of it.
     if (rows == 0) return std::all_of(target_.begin(), target_.end(), [](std::int16_t t) { return t == 0; });
@@ -232,8 +231,8 @@ QUORVEL_AVX2 inline __m256i WidenHigh(__m256i bytes) {
     return _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
 }
 
-// MoveExtremes for the 32 lanes from e, the new extremes in registers. The row's values only ever
-// narrow, so its smallest terms only rise and its largest only fall: each moves by a byte.
+// MoveExtremes for the 32 lanes from e, the new extremes in registers. They may move either way: a
+// node's share can hold values that propagation had since taken from the node.
 QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int16_t* __restrict above,
                                         std::uint8_t* __restrict lo, std::uint8_t* __restrict hi, __m256i mn,
                                         __m256i mx, std::uint8_t* __restrict slack, size_t e, __m256i& worst) {
@@ -242,14 +241,15 @@ QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + e), mn);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + e), mx);
     __m256i room[2];
-    assert(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(mn, oldLow), mn),
-                                                 _mm256_cmpeq_epi8(_mm256_min_epu8(mx, oldHigh), mx))) == -1);
-    const __m256i rise = _mm256_sub_epi8(mn, oldLow), fall = _mm256_sub_epi8(oldHigh, mx);
     for (int half = 0; half < 2; ++half) {
+        const __m256i rise = half == 0 ? _mm256_sub_epi16(WidenLow(mn), WidenLow(oldLow))
+                                       : _mm256_sub_epi16(WidenHigh(mn), WidenHigh(oldLow));
+        const __m256i fall = half == 0 ? _mm256_sub_epi16(WidenLow(oldHigh), WidenLow(mx))
+                                       : _mm256_sub_epi16(WidenHigh(oldHigh), WidenHigh(mx));
         std::int16_t* underAt = below + e + 16 * static_cast<size_t>(half);
         std::int16_t* overAt = above + e + 16 * static_cast<size_t>(half);
-        const __m256i under = _mm256_sub_epi16(Load32(underAt), half == 0 ? WidenLow(rise) : WidenHigh(rise));
-        const __m256i over = _mm256_sub_epi16(Load32(overAt), half == 0 ? WidenLow(fall) : WidenHigh(fall));
+        const __m256i under = _mm256_sub_epi16(Load32(underAt), rise);
+        const __m256i over = _mm256_sub_epi16(Load32(overAt), fall);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(underAt), under);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(overAt), over);
         room[half] = _mm256_min_epi16(under, over);

@@ -438,6 +438,44 @@ TEST(FastModel, KeepingTheLanesThatPrunedMostCutsNoTrueCombination) {
     EXPECT_GT(solutions, 20);
 }
 
+// A share handed out after its node's front part was given up can hold values that propagation
+// had since taken from the node, so a row's values can grow back past the extremes stored for it.
+// Propagating such domains must come out as from extremes worked out afresh.
+TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) {
+    TemplateMaker maker(1717, 9, 18);
+    int checked = 0;
+    for (int i = 0; i < 40; ++i) {
+        const std::string text = maker.make(1e30);
+        SCOPED_TRACE(text);
+        std::int32_t total = 0;
+        const TLetterArray letters = ParsedSlots(text, total);
+        const FastModel model(letters, total);
+        FastModel::Domains root;
+        if (!model.initialise(root)) continue;
+        for (int g = 0; g < model.variableCount(); ++g) {
+            root.values[static_cast<size_t>(g)].forEach([&](int v) {
+                FastModel::Domains child = root;
+                if (!model.assign(child, g, v)) return;
+                for (int h = 0; h < model.variableCount(); ++h) {
+                    if (h == g || child.values[static_cast<size_t>(h)] == root.values[static_cast<size_t>(h)]) continue;
+                    FastModel::Domains grown = child;
+                    grown.values[static_cast<size_t>(h)] = root.values[static_cast<size_t>(h)];
+                    FastModel::Domains fresh = grown;
+                    model.summariseAll(fresh);
+                    const bool keptGrown = model.restrict(grown, h);
+                    ASSERT_EQ(keptGrown, model.restrict(fresh, h)) << "variable " << h << " after " << g << " = " << v;
+                    if (keptGrown) {
+                        ASSERT_TRUE(grown.values == fresh.values && grown.low == fresh.low && grown.high == fresh.high &&
+                                    grown.below == fresh.below && grown.above == fresh.above);
+                    }
+                    ++checked;
+                }
+            });
+        }
+    }
+    EXPECT_GT(checked, 500);
+}
+
 // The search learns lanes as it goes and brings the domains of its path up to date with each, and
 // after its first nodes lays them out for the lanes it keeps: it must find the very combinations
 // that a search which does neither finds.

@@ -55,6 +55,10 @@ public:
         // them, at least this many (see below).
         std::uint64_t keepLanesAfter = 1024;
         int pairLanesKept = 60;
+        // After this many nodes (0: never) a search replaces the learned lane that pruned least
+        // rather than the oldest (see PartSearch); never when that would come before it keeps
+        // its lanes, as the two would count at once.
+        std::uint64_t rankLearnedAfter = 4096;
     };
 
     // Builds the model of the active slots of `letters`; `letterLimit` bounds the in-word count of
@@ -71,9 +75,10 @@ public:
     // combination (`d` is then left half-done and must not be used).
     bool assign(Domains& d, int g, int v) const;
     // How often each lane narrowed a variable or left a node without a true combination, counted
-    // by propagation when given one.
+    // by propagation when given one. The lanes before countFrom are not counted, which costs less.
     struct LaneUse {
         std::vector<std::uint32_t> pruned;  // [lane]
+        size_t countFrom = 0;
     };
     // Propagates after the caller narrowed d.values[g] in domains that propagation had settled;
     // false when no true combination is left.
@@ -89,12 +94,13 @@ public:
     // together: measured on the 22-blank template with letters asked for twice, a linear program
     // over every equation at every node would leave a fifth of the assignments. Where it would
     // prune, a sum of the equations with small whole weights (mostly -1, 0 and 1) often proves it
-    // on its bounds alone, and the same few sums keep doing so nearby. The search looks for such a sum now and then
-    // (findSeparatingSum) and keeps the latest ones in the learned lanes (learnLane), which then
-    // prune and narrow as the others do. A model copied for one search can learn; the lanes of a
+    // on its bounds alone, and the same few sums keep doing so nearby. The search looks for such a
+    // sum now and then (findSeparatingSum) and keeps the latest ones, or those that prune most, in
+    // the learned lanes (learnLane), which then prune and narrow as the others do. A model copied for one search can learn; the lanes of a
     // model that learned nothing are neutral, and domains pass between the two through
     // adoptLearned and forgetLearned.
     int learnedLaneCount() const { return learnedCount_; }
+    size_t learnedLane(int slot) const { return static_cast<size_t>(learnedFirst_ + slot); }  // its lane
     struct SeparationScratch {  // buffers for findSeparatingSum, one per caller
         std::vector<float> terms;
         std::vector<int> rowStart;
@@ -137,6 +143,7 @@ public:
     // (the learned lanes as they were), and widenLanes makes its own fit for `whole`, a model of
     // every lane that learned nothing.
     std::uint64_t keepLanesAfter() const { return keepLanesAfter_; }
+    std::uint64_t rankLearnedAfter() const { return rankLearnedAfter_; }
     std::optional<FastModel> keepingLanes(const LaneUse& use) const;
     void narrowLanes(Domains& d) const;
     void widenLanes(Domains& d, const FastModel& whole) const;
@@ -210,6 +217,7 @@ private:
     }
     std::uint64_t keepLanesAfter_ = 0;
     int pairLanesKept_ = 0;
+    std::uint64_t rankLearnedAfter_ = 0;
     // A model cut by keepingLanes: per lane, the lane of the model it was cut from, and that
     // model's stride. Empty for a model of every lane.
     std::vector<int> laneFrom_;

@@ -87,7 +87,7 @@ void FastModel::summariseAll(Domains& d) const {
 // The lanes whose bounds miss their target, once propagation has found that some do.
 void FastModel::noteFailure(const Domains& d, LaneUse& use) const {
     use.pruned.resize(std::max(use.pruned.size(), static_cast<size_t>(laneCount_)), 0);
-    for (size_t e = 0; e < static_cast<size_t>(laneCount_); ++e)
+    for (size_t e = use.countFrom; e < static_cast<size_t>(laneCount_); ++e)
         use.pruned[e] += d.below[e] < 0 || d.above[e] < 0;
 }
 
@@ -332,16 +332,27 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* 
     // The term of a kept value must leave the other terms, at their extremes, able to reach the
     // target: floor <= term <= ceiling. A lane where the row spreads no wider than the slack keeps
     // every value, and a lane where it does is never one where all its terms are alike.
+    const auto narrow = [&](size_t e) {
+        const int floor = hi[e] - d.above[e];
+        const int ceiling = lo[e] + d.below[e];
+        const int learned = static_cast<int>(e) - learnedFirst_;
+        kept.intersect(within(learned < 0 ? levels_->data() : learnedLevels_[static_cast<size_t>(learned)].data(),
+                              at + e, floor, ceiling));
+    };
     for (size_t w = 0; w * 64 < lanes; ++w) {
-        for (std::uint64_t b = wideLanes[w]; b; b &= b - 1) {
+        std::uint64_t counted = 0;
+        if constexpr (Counting) {
+            // Only the lanes from countFrom on are counted; the others go without the compare.
+            const size_t first = w * 64, from = use->countFrom;
+            const std::uint64_t all = ~std::uint64_t{0};
+            counted = wideLanes[w] & (from <= first ? all : from >= first + 64 ? 0 : all << (from - first));
+        }
+        for (std::uint64_t b = wideLanes[w] & ~counted; b; b &= b - 1) narrow(w * 64 + static_cast<size_t>(std::countr_zero(b)));
+        for (std::uint64_t b = counted; b; b &= b - 1) {
             const size_t e = w * 64 + static_cast<size_t>(std::countr_zero(b));
-            const int floor = hi[e] - d.above[e];
-            const int ceiling = lo[e] + d.below[e];
             const ValueSet before = kept;
-            const int learned = static_cast<int>(e) - learnedFirst_;
-            kept.intersect(within(learned < 0 ? levels_->data() : learnedLevels_[static_cast<size_t>(learned)].data(),
-                                  at + e, floor, ceiling));
-            if constexpr (Counting) use->pruned[e] += kept != before;
+            narrow(e);
+            use->pruned[e] += kept != before;
         }
     }
     if (kept == values) return false;

@@ -476,9 +476,9 @@ TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) 
     EXPECT_GT(checked, 500);
 }
 
-// The search learns lanes as it goes and brings the domains of its path up to date with each, and
-// after its first nodes lays them out for the lanes it keeps: it must find the very combinations
-// that a search which does neither finds.
+// The search learns lanes as it goes and brings the domains of its path up to date with each,
+// after its first nodes lays them out for the lanes it keeps, and later replaces the learned lanes
+// that prune least: it must find the very combinations that a search which does none of it finds.
 TEST(PartSearch, LearningAndKeepingLanesAsItGoesFindsWhatASearchWithoutFinds) {
     TemplateMaker maker(1618, 10, 14);
     FastModel::Tuning never;
@@ -493,6 +493,9 @@ TEST(PartSearch, LearningAndKeepingLanesAsItGoesFindsWhatASearchWithoutFinds) {
     FastModel::Tuning learnAndKeepEarly = learnAlways;
     learnAndKeepEarly.keepLanesAfter = 40;
     learnAndKeepEarly.pairLanesKept = 4;
+    FastModel::Tuning learnKeepAndRankEarly = learnAndKeepEarly;
+    learnKeepAndRankEarly.learnedLanes = 4;  // so that lanes are replaced often
+    learnKeepAndRankEarly.rankLearnedAfter = 41;
     // The first, found by a search over random ones, learns lanes deep in the path above its two
     // solutions: it loses them if the nodes on the path do not all learn each lane.
     std::vector<std::string> texts{
@@ -524,6 +527,7 @@ TEST(PartSearch, LearningAndKeepingLanesAsItGoesFindsWhatASearchWithoutFinds) {
         EXPECT_EQ(candidates(learnAlways), expected);
         EXPECT_EQ(candidates(keepEarly), expected);
         EXPECT_EQ(candidates(learnAndKeepEarly), expected);
+        EXPECT_EQ(candidates(learnKeepAndRankEarly), expected);
         found += static_cast<int>(expected.size());
     }
     EXPECT_GT(found, 10);  // there were combinations to lose

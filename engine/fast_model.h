@@ -165,7 +165,7 @@ private:
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
     bool summariseAvx2(Domains& d, int row, std::uint8_t* slack) const;  // where built
     template <bool Counting>
-    bool filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const;
+    bool filter(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use) const;
     void noteFailure(const Domains& d, LaneUse& use) const;
     template <size_t Padded>
     std::optional<std::vector<int>> separatingSum(const Domains& d, SeparationScratch& scratch) const;

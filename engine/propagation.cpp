@@ -322,7 +322,8 @@ QUORVEL_INLINE ValueSet FastModel::within(const ValueSet* levels, size_t rowLane
 }
 
 template <bool Counting>
-QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes, LaneUse* use) const {
+QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
+                                      const std::uint64_t* countedLanes, LaneUse* use) const {
     const size_t lanes = static_cast<size_t>(stride_);
     const size_t at = static_cast<size_t>(row) * lanes;
     const std::uint8_t* lo = &d.low[at];
@@ -340,13 +341,9 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* 
                               at + e, floor, ceiling));
     };
     for (size_t w = 0; w * 64 < lanes; ++w) {
+        // Only the lanes counted go through the compare.
         std::uint64_t counted = 0;
-        if constexpr (Counting) {
-            // Only the lanes from countFrom on are counted; the others go without the compare.
-            const size_t first = w * 64, from = use->countFrom;
-            const std::uint64_t all = ~std::uint64_t{0};
-            counted = wideLanes[w] & (from <= first ? all : from >= first + 64 ? 0 : all << (from - first));
-        }
+        if constexpr (Counting) counted = wideLanes[w] & countedLanes[w];
         for (std::uint64_t b = wideLanes[w] & ~counted; b; b &= b - 1) narrow(w * 64 + static_cast<size_t>(std::countr_zero(b)));
         for (std::uint64_t b = counted; b; b &= b - 1) {
             const size_t e = w * 64 + static_cast<size_t>(std::countr_zero(b));
@@ -406,7 +403,15 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
         return summarise(d, row, slack);
     };
     for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c));
-    if (use != nullptr) use->pruned.resize(std::max(use->pruned.size(), static_cast<size_t>(laneCount_)), 0);
+    std::uint64_t counted[MaxStride / 64];  // one bit per lane counted in use
+    if (use != nullptr) {
+        use->pruned.resize(std::max(use->pruned.size(), static_cast<size_t>(laneCount_)), 0);
+        const std::uint64_t all = ~std::uint64_t{0};
+        for (size_t w = 0, first = 0; first < lanes; ++w, first += 64) {
+            const size_t from = use->countFrom;
+            counted[w] = from <= first ? all : from >= first + 64 ? 0 : all << (from - first);
+        }
+    }
     if (!reachable) {
         if (use != nullptr) noteFailure(d, *use);
         return false;
@@ -425,7 +430,8 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
         } else
 #endif
         if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
-        if (use == nullptr ? !filter<false>(d, row, wide, nullptr) : !filter<true>(d, row, wide, use)) continue;
+        if (use == nullptr ? !filter<false>(d, row, wide, nullptr, nullptr) : !filter<true>(d, row, wide, counted, use))
+            continue;
         if (values.empty()) return false;
         if (!summariseRow(row)) {
             if (use != nullptr) noteFailure(d, *use);

@@ -56,8 +56,8 @@ public:
         std::uint64_t keepLanesAfter = 1024;
         int pairLanesKept = 60;
         // After this many nodes (0: never) a search replaces the learned lane that pruned least
-        // rather than the oldest (see PartSearch); never when that would come before it keeps
-        // its lanes, as the two would count at once.
+        // rather than the oldest (see PartSearch); never when it is to keep its lanes only then
+        // or later, as the two would count at once.
         std::uint64_t rankLearnedAfter = 4096;
     };
 
@@ -96,9 +96,9 @@ public:
     // prune, a sum of the equations with small whole weights (mostly -1, 0 and 1) often proves it
     // on its bounds alone, and the same few sums keep doing so nearby. The search looks for such a
     // sum now and then (findSeparatingSum) and keeps the latest ones, or those that prune most, in
-    // the learned lanes (learnLane), which then prune and narrow as the others do. A model copied for one search can learn; the lanes of a
-    // model that learned nothing are neutral, and domains pass between the two through
-    // adoptLearned and forgetLearned.
+    // the learned lanes (learnLane), which then prune and narrow as the others do. A model copied
+    // for one search can learn; the lanes of a model that learned nothing are neutral, and domains
+    // pass between the two through adoptLearned and forgetLearned.
     int learnedLaneCount() const { return learnedCount_; }
     size_t learnedLane(int slot) const { return static_cast<size_t>(learnedFirst_ + slot); }  // its lane
     struct SeparationScratch {  // buffers for findSeparatingSum, one per caller

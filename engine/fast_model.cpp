@@ -197,6 +197,8 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
     keepLanesAfter_ = tuning.keepLanesAfter;
     pairLanesKept_ = std::max(0, tuning.pairLanesKept);
     rankLearnedAfter_ = tuning.rankLearnedAfter;
+    offerLearnedAfter_ = tuning.offerLearnedAfter;
+    adoptSharedEvery_ = tuning.adoptSharedEvery;
     for (int g : counted) {
         // An equation's own lane comes first among the lanes; it is left out only when its terms
         // do not fit (then the learned sums leave its variable out).
@@ -350,6 +352,8 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.keepLanesAfter_ = keepLanesAfter_;
     cut.pairLanesKept_ = pairLanesKept_;
     cut.rankLearnedAfter_ = rankLearnedAfter_;
+    cut.offerLearnedAfter_ = offerLearnedAfter_;
+    cut.adoptSharedEvery_ = adoptSharedEvery_;
     for (int e = 0; e < countLanes_; ++e) cut.laneFrom_.push_back(e);
     cut.laneFrom_.insert(cut.laneFrom_.end(), best.begin(), best.end());
     cut.learnedFirst_ = static_cast<int>(cut.laneFrom_.size());

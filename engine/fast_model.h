@@ -59,6 +59,11 @@ public:
         // rather than the oldest (see PartSearch); never when it is to keep its lanes only then
         // or later, as the two would count at once.
         std::uint64_t rankLearnedAfter = 4096;
+        // A search offers the others of its run a learned lane once it has stayed in place for
+        // this many of the search's learnings (0: never), and takes up what they offered every
+        // adoptSharedEvery nodes (see SharedSums).
+        std::uint64_t offerLearnedAfter = 50;
+        std::uint64_t adoptSharedEvery = 64;
     };
 
     // Builds the model of the active slots of `letters`; `letterLimit` bounds the in-word count of
@@ -144,6 +149,8 @@ public:
     // every lane that learned nothing.
     std::uint64_t keepLanesAfter() const { return keepLanesAfter_; }
     std::uint64_t rankLearnedAfter() const { return rankLearnedAfter_; }
+    std::uint64_t offerLearnedAfter() const { return offerLearnedAfter_; }
+    std::uint64_t adoptSharedEvery() const { return adoptSharedEvery_; }
     std::optional<FastModel> keepingLanes(const LaneUse& use) const;
     void narrowLanes(Domains& d) const;
     void widenLanes(Domains& d, const FastModel& whole) const;
@@ -218,6 +225,8 @@ private:
     std::uint64_t keepLanesAfter_ = 0;
     int pairLanesKept_ = 0;
     std::uint64_t rankLearnedAfter_ = 0;
+    std::uint64_t offerLearnedAfter_ = 0;
+    std::uint64_t adoptSharedEvery_ = 0;
     // A model cut by keepingLanes: per lane, the lane of the model it was cut from, and that
     // model's stride. Empty for a model of every lane.
     std::vector<int> laneFrom_;

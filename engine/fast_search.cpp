@@ -156,8 +156,8 @@ private:
         if (std::isfinite(split_.stallSeconds)) lastMove_ = std::max(lastMove_, now - split_.stallSeconds / 2);
     }
 
-    NodeWork& workerAt(std::vector<std::unique_ptr<NodeWork>>& works, size_t level) const {
-        while (works.size() <= level) works.push_back(std::make_unique<NodeWork>(model_, plain_));
+    NodeWork& workerAt(std::vector<std::unique_ptr<NodeWork>>& works, size_t level) {
+        while (works.size() <= level) works.push_back(std::make_unique<NodeWork>(model_, plain_, &sharedSums_));
         return *works[level];
     }
 
@@ -370,6 +370,9 @@ private:
     const SplitPolicy split_;
     const FastModel model_;
     const PlainCount plain_;
+    // What the searches of the run learn that lasts, for one another: those of every thread, and
+    // those nested in one another.
+    SharedSums sharedSums_;
     // The calling thread's workers, one per search waiting on the one nested in it.
     std::vector<std::unique_ptr<NodeWork>> aloneWorks_;
     bool alone_ = true;  // whether the run is on the calling thread alone

@@ -30,7 +30,10 @@ struct NodeOutcome {
 // those values out.
 class NodeWork {
 public:
-    NodeWork(const FastModel& model, const PlainCount& plain) : model_(model), plain_(plain), part_(model) {}
+    // `shared`: the sums its searches hand to those of other workers, and take from them (none:
+    // they learn alone).
+    NodeWork(const FastModel& model, const PlainCount& plain, SharedSums* shared = nullptr)
+        : model_(model), plain_(plain), part_(model, shared) {}
 
     template <class Check>
     NodeOutcome process(PlainNode node, bool splitNow, Check&& check) {

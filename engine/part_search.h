@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fast_model.h"
+#include "shared_sums.h"
 
 namespace quorvel {
 
@@ -68,9 +69,12 @@ public:
     // The search learns lanes in a copy of the model of its own, made when it first learns one,
     // and after the model's keepLanesAfter() nodes keeps only the pair lanes that pruned most in
     // them (see FastModel); the domains it is given and those it hands out are those of `model`.
-    explicit PartSearch(const FastModel& model)
+    // With `shared`, it offers the lanes that last and takes up those that other searches of the
+    // model offer.
+    explicit PartSearch(const FastModel& model, SharedSums* shared = nullptr)
         : whole_(&model),
           model_(&model),
+          shared_(shared),
           chooseLanesAfter_(model.keepLanesAfter()),
           // A search that chooses its lanes later than that ranks none, so that the two counts
           // never share use_.
@@ -183,6 +187,8 @@ private:
             use_ = FastModel::LaneUse{};
             use_.countFrom = model_->learnedLane(0);
         }
+        if (shared_ != nullptr && whole_->adoptSharedEvery() > 0 && nodes_ % whole_->adoptSharedEvery() == 0)
+            adoptShared(depth);
         if (nodes_ % LearnEvery == 0 && learn(d, depth)) return PartVerdict::Continue;
         FastModel::Domains& child = stack_[depth];
         const ValueSet values = d.values[static_cast<size_t>(best)];
@@ -237,25 +243,62 @@ private:
         if (!weights) return false;
         if (std::find(learned_.begin(), learned_.end(), *weights) == learned_.end()) {
             const int slot = replacedLane();
-            if (!own_) {
-                own_ = std::make_unique<FastModel>(*model_);
-                model_ = own_.get();
-            }
-            if (own_->learnLane(slot, *weights)) {
-                const auto count = static_cast<size_t>(model_->learnedLaneCount());
-                learned_.resize(count);
-                learnedAt_.resize(count, 0);
-                learned_[static_cast<size_t>(slot)] = std::move(*weights);
-                learnedAt_[static_cast<size_t>(slot)] = ++learnings_;
+            if (install(slot, std::move(*weights), depth)) {
                 if (nodes_ >= rankLearnedFrom_) {
                     for (int k = 0; k < model_->learnedLaneCount(); ++k) use_.pruned[model_->learnedLane(k)] /= 2;
                     use_.pruned[model_->learnedLane(slot)] = 0;
                 }
-                model_->summariseLearned(root_, slot);
-                for (size_t k = 0; k < depth; ++k) model_->summariseLearned(stack_[k], slot);
+                offerLasting();
             }
         }
         return true;
+    }
+
+    // Makes learned lane `slot` the sum with `weights` in the search's own model, and the domains
+    // of its path, the node at `depth` and those above it, learn it; false (nothing changed) when
+    // the lane cannot hold it.
+    bool install(int slot, std::vector<int> weights, size_t depth) {
+        if (!own_) {
+            own_ = std::make_unique<FastModel>(*model_);
+            model_ = own_.get();
+        }
+        if (!own_->learnLane(slot, weights)) return false;
+        const auto count = static_cast<size_t>(model_->learnedLaneCount());
+        learned_.resize(count);
+        learnedAt_.resize(count, 0);
+        learned_[static_cast<size_t>(slot)] = std::move(weights);
+        learnedAt_[static_cast<size_t>(slot)] = ++learnings_;
+        model_->summariseLearned(root_, slot);
+        for (size_t k = 0; k < depth; ++k) model_->summariseLearned(stack_[k], slot);
+        return true;
+    }
+
+    // Offers the lanes that have just stayed in place for the model's offerLearnedAfter()
+    // learnings. Measured on 15 cores against offering none: the 32- and 35-blank templates with
+    // letters asked for twice took 0.81 to 0.93 times the assignments, 38 others of 28 to 40
+    // blanks 0.91 to 0.94 times in all. Offering after 20 or 30 learnings did no better than
+    // none, after 80 or 100 less well than after 50; offering every sum learned, or handing a
+    // share the sums of the search it was cut from, did no better than none either.
+    void offerLasting() const {
+        const std::uint64_t after = whole_->offerLearnedAfter();
+        if (shared_ == nullptr || after == 0) return;
+        for (size_t k = 0; k < learnedAt_.size(); ++k)
+            if (learnedAt_[k] > 0 && learnings_ - learnedAt_[k] == after) shared_->offer(learned_[k], this);
+    }
+
+    // Takes up the sums that other searches offered since the last look, in place of the lanes
+    // the next learnings would replace. Such a sum has proved itself elsewhere: once lanes are
+    // ranked it starts level with the lane that narrowed most here, rather than next to go.
+    void adoptShared(size_t depth) {
+        if (model_->learnedLaneCount() == 0) return;
+        for (std::vector<int>& weights : shared_->since(sharedSeen_, this)) {
+            if (std::find(learned_.begin(), learned_.end(), weights) != learned_.end()) continue;
+            const int slot = replacedLane();
+            if (!install(slot, std::move(weights), depth) || nodes_ < rankLearnedFrom_) continue;
+            std::uint32_t most = 0;
+            for (int k = 0; k < model_->learnedLaneCount(); ++k) most = std::max(most, use_.pruned[model_->learnedLane(k)]);
+            use_.pruned[model_->learnedLane(slot)] = most;
+        }
     }
 
     // Which learned lane a new sum replaces. At first the oldest. A few of the sums keep pruning
@@ -355,6 +398,8 @@ private:
     const FastModel* whole_;           // the one given
     const FastModel* model_;           // whole_, or own_ once this search has learned or chosen
     std::unique_ptr<FastModel> own_;
+    SharedSums* shared_;               // none: the search learns alone
+    size_t sharedSeen_ = 0;            // how many of shared_'s sums it has looked at
     std::uint64_t chooseLanesAfter_;
     FastModel::LaneUse use_;           // until the lanes are chosen, and of the learned lanes once ranked
     std::uint64_t rankLearnedFrom_;    // the node from which the learned lanes are ranked

@@ -16,6 +16,7 @@
 #include "fast_search.h"
 #include "number_words.h"
 #include "part_search.h"
+#include "shared_sums.h"
 #include "template_parser.h"
 #include "test_support.h"
 
@@ -479,7 +480,7 @@ TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) 
 // The search learns lanes as it goes and brings the domains of its path up to date with each,
 // after its first nodes lays them out for the lanes it keeps, and later replaces the learned lanes
 // that prune least: it must find the very combinations that a search which does none of it finds.
-TEST(PartSearch, LearningAndKeepingLanesAsItGoesFindsWhatASearchWithoutFinds) {
+TEST(PartSearch, LearningKeepingAndSharingLanesAsItGoesFindsWhatASearchWithoutFinds) {
     TemplateMaker maker(1618, 10, 14);
     FastModel::Tuning never;
     never.learnedLanes = 0;
@@ -496,6 +497,9 @@ TEST(PartSearch, LearningAndKeepingLanesAsItGoesFindsWhatASearchWithoutFinds) {
     FastModel::Tuning learnKeepAndRankEarly = learnAndKeepEarly;
     learnKeepAndRankEarly.learnedLanes = 4;  // so that lanes are replaced often
     learnKeepAndRankEarly.rankLearnedAfter = 41;
+    FastModel::Tuning offerEarly = learnKeepAndRankEarly;
+    offerEarly.offerLearnedAfter = 2;
+    offerEarly.adoptSharedEvery = 1;
     // The first, found by a search over random ones, learns lanes deep in the path above its two
     // solutions: it loses them if the nodes on the path do not all learn each lane.
     std::vector<std::string> texts{
@@ -503,6 +507,7 @@ TEST(PartSearch, LearningAndKeepingLanesAsItGoesFindsWhatASearchWithoutFinds) {
         "contains _ X's and _ G's, the __ F's, _ N's, ___ O's, _ F's, has _ R's, sentence "};
     for (int i = 0; i < 60; ++i) texts.push_back(maker.make(1e30));
     int found = 0;
+    size_t sumsOffered = 0;
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         std::int32_t total = 0;
@@ -523,14 +528,50 @@ TEST(PartSearch, LearningAndKeepingLanesAsItGoesFindsWhatASearchWithoutFinds) {
             EXPECT_EQ(again, result);
             return result;
         };
+        // A search that takes up the sums another offered, and sums of small random weights (any
+        // weighted sum of the equations holds), one at each of its checks, so at every depth of
+        // its path.
+        const auto adopting = [&](const FastModel::Tuning& tuning) {
+            const FastModel model(letters, total, tuning);
+            FastModel::Domains root;
+            std::vector<Candidate> result;
+            if (!model.initialise(root)) return result;
+            SharedSums offered;
+            PartSearch first(model, &offered);
+            first.run(root, [](std::uint64_t) { return PartVerdict::Continue; }, result);
+            result.clear();
+            std::size_t seen = 0;
+            std::vector<std::vector<int>> sums = offered.since(seen, nullptr);
+            sumsOffered += sums.size();
+            std::mt19937 random(static_cast<unsigned>(sums.size()));
+            std::uniform_int_distribution<int> weight(-1, 1);
+            for (int k = 0; k < 40; ++k) {
+                std::vector<int> weights(static_cast<size_t>(model.variableCount()));
+                for (int& w : weights) w = weight(random);
+                sums.push_back(std::move(weights));
+            }
+            SharedSums fed;
+            PartSearch second(model, &fed);
+            size_t next = 0;
+            second.run(root,
+                       [&](std::uint64_t) {
+                           if (next < sums.size()) fed.offer(sums[next++], &offered);
+                           return PartVerdict::Continue;
+                       },
+                       result);
+            std::sort(result.begin(), result.end());
+            return result;
+        };
         const std::vector<Candidate> expected = candidates(never);
         EXPECT_EQ(candidates(learnAlways), expected);
         EXPECT_EQ(candidates(keepEarly), expected);
         EXPECT_EQ(candidates(learnAndKeepEarly), expected);
         EXPECT_EQ(candidates(learnKeepAndRankEarly), expected);
+        EXPECT_EQ(adopting(offerEarly), expected);
         found += static_cast<int>(expected.size());
     }
     EXPECT_GT(found, 10);  // there were combinations to lose
+    EXPECT_GT(sumsOffered, 0u);
 }
 
 // The templates whose results are known, and the small cases around the limit and the ranges.

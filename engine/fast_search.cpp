@@ -286,9 +286,11 @@ private:
         for (int t = 0; t < jobs; ++t)
             threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
         const auto wake = std::chrono::duration<double>(EventIntervalSeconds / 4);
-        const double shareFrom = host_.clockSeconds() + split_.shareAfterSeconds;
+        // One reading of the clock per round, which the event pauses are kept by: a reading that
+        // they did not look at could put the next pause off by a reading.
+        double now = host_.clockSeconds();
+        const double shareFrom = now + split_.shareAfterSeconds;
         for (;;) {
-            const double now = host_.clockSeconds();
             if (!shared.sharing.load(std::memory_order_relaxed) && now >= shareFrom)
                 shared.sharing.store(true, std::memory_order_relaxed);
             std::vector<FoundCombination> decided;
@@ -314,7 +316,8 @@ private:
             }
             if (!handOn(std::move(decided))) return false;
             if (finished) return true;
-            if (!keepHostGoing(reached)) return false;
+            now = host_.clockSeconds();
+            if (!keepHostGoing(reached, now)) return false;
         }
     }
 
@@ -394,6 +397,8 @@ SplitPolicy SplitPolicy::ForJobs(int jobs) {
     if (jobs <= 1) {
         policy.rootTrial = std::numeric_limits<std::uint64_t>::max();
         policy.rootTrialSeconds = 0.3;
+    } else {
+        policy.rootTrialSeconds = 0.002;
     }
     return policy;
 }

@@ -23,8 +23,10 @@ struct SplitPolicy {
     // many threads it is then shared out in its own order, one share per stem of a variable with
     // many values (see NodeWork), and the threads left without one get parts handed out by the
     // others: measured on the templates of 24 to 35 blanks with letters asked for twice, 15
-    // threads then make 1.0 to 1.1 times the assignments of one search in free order, where
-    // splitting it in the plain order cost twice as much.
+    // threads then made 1.0 to 1.1 times the assignments of one search in free order, where
+    // splitting it in the plain order cost twice as much. (The searches have since learned
+    // lanes, which gain more in one long search: 15 threads make 1.25 to 1.3 times the
+    // assignments of one on the 32- and 35-blank templates, 1.4 to 1.75 on those of 22 to 28.)
     std::uint64_t rootTrial = 1u << 11;
     double rootTrialSeconds = std::numeric_limits<double>::infinity();
     // Nodes with fewer split ancestors than this are split at once (1: none but the root, once
@@ -77,7 +79,11 @@ struct SplitPolicy {
     // a quarter to a third. On many threads the stall is 0.1 s: a stall is over only once every
     // share in front has given up its first part. Measured on the 28- to 35-blank templates, the
     // longest wait for the count to move on 2 threads is 0.10 to 0.19 s at 0.1 s and 0.20 to
-    // 0.42 s at 0.2 s; on 15 threads it is under 0.3 s at either.
+    // 0.42 s at 0.2 s; on 15 threads it is under 0.3 s at either. On many threads the root's
+    // trial also ends after 2 ms: its 2048 assignments, on every lane before the search keeps
+    // the few that pay, took 8 to 14 ms on the 28- to 35-blank templates while the other threads
+    // waited. Measured on 15 cores, 62 templates of 18 to 40 blanks took 0.90 to 0.96 times as
+    // long in all, and those that end within about a millisecond still end alone.
     static SplitPolicy ForJobs(int jobs);
 };
 

@@ -238,6 +238,10 @@ std::vector<double>& KindSeconds() {  // one per KindTemplates() entry
     static std::vector<double> seconds(KindTemplates().size(), -1);
     return seconds;
 }
+// With --benchmark_repetitions the table keeps each benchmark's quickest repetition: on a shared
+// machine whose speed drifts by half from minute to minute, the quickest of a few runs taken in
+// turn (--benchmark_enable_random_interleaving) compares templates best.
+void KeepQuickest(double& kept, double seconds) { kept = kept < 0 ? seconds : std::min(kept, seconds); }
 
 std::string KindRunName(size_t i) {
     return "Kind/" + std::string(KindTemplates()[i].kind) + " #" + std::to_string(i % 6 + 1);
@@ -298,7 +302,7 @@ void BM_PlainEstimate(benchmark::State& bench, const Template* t) {
     const double rate = static_cast<double>(steps) / seconds;
     bench.counters["steps/s"] = rate;
     Measured& m = Results()[t->name];
-    m.plainSeconds = static_cast<double>(all / static_cast<long double>(rate));
+    KeepQuickest(m.plainSeconds, static_cast<double>(all / static_cast<long double>(rate)));
     m.plainEstimated = true;
 }
 
@@ -318,12 +322,12 @@ public:
             const std::string name = run.benchmark_name();
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             for (const Template& t : Templates()) {
-                if (Names(name, "Fast/", t.name)) Results()[t.name].fastSeconds = seconds;
-                if (Names(name, "FastAllCores/", t.name)) Results()[t.name].allCoresSeconds = seconds;
-                if (Names(name, "Plain/", t.name)) Results()[t.name].plainSeconds = seconds;
+                if (Names(name, "Fast/", t.name)) KeepQuickest(Results()[t.name].fastSeconds, seconds);
+                if (Names(name, "FastAllCores/", t.name)) KeepQuickest(Results()[t.name].allCoresSeconds, seconds);
+                if (Names(name, "Plain/", t.name)) KeepQuickest(Results()[t.name].plainSeconds, seconds);
             }
             for (size_t i = 0; i < KindTemplates().size(); ++i)
-                if (Names(name, KindRunName(i), "")) KindSeconds()[i] = seconds;
+                if (Names(name, KindRunName(i), "")) KeepQuickest(KindSeconds()[i], seconds);
         }
     }
 };

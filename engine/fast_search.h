@@ -82,7 +82,7 @@ struct SplitPolicy {
     // 0.42 s at 0.2 s; on 15 threads it is under 0.3 s at either. On many threads the root's
     // trial also ends after 2 ms: its 2048 assignments, on every lane before the search keeps
     // the few that pay, took 8 to 14 ms on the 28- to 35-blank templates while the other threads
-    // waited. Measured on 15 cores, 62 templates of 18 to 40 blanks took 0.90 to 0.96 times as
+    // waited. Measured on 15 cores, 62 templates of 18 to 40 blanks took 0.90 to 0.97 times as
     // long in all, and those that end within about a millisecond still end alone.
     static SplitPolicy ForJobs(int jobs);
 };

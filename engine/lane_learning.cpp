@@ -18,6 +18,16 @@ namespace {
 // 40 steps took 2 to 10 % longer in all.
 constexpr int SeparationSteps = 20;
 
+// A separating direction is rounded to whole weights of at most this size. Of two and three, three
+// finds nearly twice the sums on the 24- and 28-blank templates with letters asked for twice, but
+// its sums of weights up to 3 spread their rows wider and bound less well than the lanes they
+// replace. Counted in instructions on 15 templates of every kind, one core: two took 0.85 to 1.07
+// times as many, 0.97 by their geometric mean (estimated from the assignments and the walks on 65
+// others, 0.94 and 0.96); on 15 cores, 0.91 times the assignments of the 28- to 35-blank ones, and
+// in turn with three the 32- and 35-blank ones took 0.97 and 0.96 times as long. Up to 5 or 8 took
+// 1.05 and 1.06 times as many, and 1 alone 1.18.
+constexpr int LargestWeight = 2;
+
 // Each value's terms are padded to a whole number of vectors, so that the compiler turns the dot
 // products into whole vectors: to 24, which holds the equations of every template (only the 17
 // letters of the number words, the vowels and the consonants have one), or else to 32. Measured
@@ -104,8 +114,9 @@ inline __attribute__((always_inline)) std::optional<std::vector<int>> FastModel:
         target[i] = static_cast<float>(target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows)) - fixed[i];
 
     // Whether whole weights y separate: the largest sum of terms within d stays below the target.
-    // In floats, exactly: with weights of at most 3, terms and targets of whole numbers under
-    // 2^16, and at most 32 equations and rows, every partial sum is a whole number below 2^24.
+    // In floats, exactly: with weights of at most LargestWeight (3 would do), terms and targets of
+    // whole numbers under 2^16, and at most 32 equations and rows, every partial sum is a whole
+    // number below 2^24.
     const auto separates = [&](const std::array<int, Padded>& weights) {
         Point y{};
         for (size_t i = 0; i < equations; ++i) y[i] = static_cast<float>(weights[i]);
@@ -144,7 +155,7 @@ inline __attribute__((always_inline)) std::optional<std::vector<int>> FastModel:
         if (Dot<Padded>(toward.data(), furthest.data()) < Dot<Padded>(toward.data(), target.data()) - 1e-3f) {
             float largest = 0;
             for (size_t i = 0; i < equations; ++i) largest = std::max(largest, std::fabs(toward[i]));
-            for (int scale = 1; scale <= 3; ++scale) {
+            for (int scale = 1; scale <= LargestWeight; ++scale) {
                 std::array<int, Padded> y{};
                 bool any = false;
                 for (size_t i = 0; i < equations; ++i) {

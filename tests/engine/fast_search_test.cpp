@@ -351,7 +351,7 @@ TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
 TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
     TemplateMaker maker(2718, 9, 14);
     int proofs = 0, learned = 0, solutions = 0;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 160; ++i) {
         const std::string text = maker.make(1e30);
         SCOPED_TRACE(text);
         std::int32_t total = 0;

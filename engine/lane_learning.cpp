@@ -24,9 +24,16 @@ constexpr int SeparationSteps = 20;
 // replace. Counted in instructions on 15 templates of every kind, one core: two took 0.85 to 1.07
 // times as many, 0.97 by their geometric mean (estimated from the assignments and the walks on 65
 // others, 0.94 and 0.96); on 15 cores, 0.91 times the assignments of the 28- to 35-blank ones, and
-// in turn with three the 32- and 35-blank ones took 0.97 and 0.96 times as long. Up to 5 or 8 took
-// 1.05 and 1.06 times as many, and 1 alone 1.18.
+// in turn with three the 32- and 35-blank ones took 0.97 and 0.96 times as long. Estimated, up to
+// 5 or 8 took 1.05 and 1.06 times as many, and 1 alone 1.18.
 constexpr int LargestWeight = 2;
+// Each weight is rounded at the halfway cut, and where that does not separate, with the cut moved
+// by this much either way (fewer weights, or more, away from 0). Counted in instructions on the 15
+// templates, one core: 0.90 to 1.09 times as many, 0.98 by their geometric mean and 0.95 in all,
+// the 28-blank template 0.90; estimated on the 65 others, 0.96 and 0.97; on 15 cores, the 28- to
+// 35-blank ones and three others made 0.95 times the assignments. Moved by 0.1 or 0.25, about 0.96
+// estimated.
+constexpr float RoundingShift = 0.15f;
 
 // Each value's terms are padded to a whole number of vectors, so that the compiler turns the dot
 // products into whole vectors: to 24, which holds the equations of every template (only the 17
@@ -155,17 +162,25 @@ inline __attribute__((always_inline)) std::optional<std::vector<int>> FastModel:
         if (Dot<Padded>(toward.data(), furthest.data()) < Dot<Padded>(toward.data(), target.data()) - 1e-3f) {
             float largest = 0;
             for (size_t i = 0; i < equations; ++i) largest = std::max(largest, std::fabs(toward[i]));
+            std::array<int, Padded> tried{};
             for (int scale = 1; scale <= LargestWeight; ++scale) {
-                std::array<int, Padded> y{};
-                bool any = false;
-                for (size_t i = 0; i < equations; ++i) {
-                    y[i] = static_cast<int>(std::lround(toward[i] * static_cast<float>(scale) / largest));
-                    any |= y[i] != 0;
+                for (const float shift : {0.0f, -RoundingShift, RoundingShift}) {
+                    std::array<int, Padded> y{};
+                    bool any = false;
+                    for (size_t i = 0; i < equations; ++i) {
+                        // At least 0.35 before the cast, which therefore rounds down.
+                        const float size = std::fabs(toward[i]) * static_cast<float>(scale) / largest + 0.5f + shift;
+                        const int w = std::min(scale, static_cast<int>(size));
+                        y[i] = toward[i] < 0 ? -w : w;
+                        any |= w != 0;
+                    }
+                    if (!any || y == tried) continue;  // the same as the last one tried
+                    tried = y;
+                    if (!separates(y)) continue;
+                    std::vector<int> weights(static_cast<size_t>(variableCount_), 0);
+                    for (size_t i = 0; i < equations; ++i) weights[static_cast<size_t>(equationVariables_[i])] = y[i];
+                    return weights;
                 }
-                if (!any || !separates(y)) continue;
-                std::vector<int> weights(static_cast<size_t>(variableCount_), 0);
-                for (size_t i = 0; i < equations; ++i) weights[static_cast<size_t>(equationVariables_[i])] = y[i];
-                return weights;
             }
         }
         // The step to the best point on the way to the furthest terms.

@@ -169,8 +169,8 @@ inline __attribute__((always_inline)) std::optional<std::vector<int>> FastModel:
                     bool any = false;
                     for (size_t i = 0; i < equations; ++i) {
                         // At least 0.35 before the cast, which therefore rounds down.
-                        const float size = std::fabs(toward[i]) * static_cast<float>(scale) / largest + 0.5f + shift;
-                        const int w = std::min(scale, static_cast<int>(size));
+                        const float magnitude = std::fabs(toward[i]) * static_cast<float>(scale) / largest + 0.5f + shift;
+                        const int w = std::min(scale, static_cast<int>(magnitude));
                         y[i] = toward[i] < 0 ? -w : w;
                         any |= w != 0;
                     }

@@ -177,7 +177,6 @@ private:
     template <size_t Padded>
     std::optional<std::vector<int>> separatingSum(const Domains& d, SeparationScratch& scratch) const;
     std::optional<std::vector<int>> separatingSumAvx2(const Domains& d, SeparationScratch& scratch, bool narrow) const;  // where built
-    ValueSet within(const ValueSet* levels, size_t rowLane, int floor, int ceiling) const;
     static constexpr int MaxStride = 512;
     // Terms are stored biased by +128 in unsigned bytes, whose minimum and maximum every vector
     // unit has.

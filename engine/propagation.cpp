@@ -262,32 +262,36 @@ QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int
 
 }  // namespace
 
-// summarise, with a row's extremes gathered in registers, 128 lanes at a time.
+// summarise, with a row's extremes gathered in registers, 128 lanes at a time. The values are
+// walked bit by bit in each block (not by forEach: a lambda would not be built for AVX2).
 QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack) const {
     const size_t lanes = static_cast<size_t>(stride_);
     std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
     std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
-    const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-    const std::uint8_t* terms[ValueCount];
-    int count = 0;
-    values.forEach([&](int v) { terms[count++] = term(row, v); });
+    ValueSet rest = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    const std::uint8_t* const terms = term(row, 0);
+    const std::uint8_t* const first = terms + static_cast<size_t>(rest.lowest()) * lanes;
+    const size_t firstWord = rest.bits[0] != 0 ? 0 : 1;
+    rest.bits[firstWord] &= rest.bits[firstWord] - 1;  // the values after the first
     __m256i worst = _mm256_setzero_si256();
     size_t e = 0;
     for (; e + 128 <= lanes; e += 128) {
-        __m256i mn0 = Load32(terms[0] + e), mn1 = Load32(terms[0] + e + 32), mn2 = Load32(terms[0] + e + 64),
-                mn3 = Load32(terms[0] + e + 96);
+        __m256i mn0 = Load32(first + e), mn1 = Load32(first + e + 32), mn2 = Load32(first + e + 64),
+                mn3 = Load32(first + e + 96);
         __m256i mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
-        for (int k = 1; k < count; ++k) {
-            const std::uint8_t* t = terms[k] + e;
-            const __m256i t0 = Load32(t), t1 = Load32(t + 32), t2 = Load32(t + 64), t3 = Load32(t + 96);
-            mn0 = _mm256_min_epu8(mn0, t0);
-            mx0 = _mm256_max_epu8(mx0, t0);
-            mn1 = _mm256_min_epu8(mn1, t1);
-            mx1 = _mm256_max_epu8(mx1, t1);
-            mn2 = _mm256_min_epu8(mn2, t2);
-            mx2 = _mm256_max_epu8(mx2, t2);
-            mn3 = _mm256_min_epu8(mn3, t3);
-            mx3 = _mm256_max_epu8(mx3, t3);
+        for (size_t w = 0; w < 2; ++w) {
+            for (std::uint64_t bits = rest.bits[w]; bits; bits &= bits - 1) {
+                const std::uint8_t* t = terms + (64 * w + static_cast<size_t>(std::countr_zero(bits))) * lanes + e;
+                const __m256i t0 = Load32(t), t1 = Load32(t + 32), t2 = Load32(t + 64), t3 = Load32(t + 96);
+                mn0 = _mm256_min_epu8(mn0, t0);
+                mx0 = _mm256_max_epu8(mx0, t0);
+                mn1 = _mm256_min_epu8(mn1, t1);
+                mx1 = _mm256_max_epu8(mx1, t1);
+                mn2 = _mm256_min_epu8(mn2, t2);
+                mx2 = _mm256_max_epu8(mx2, t2);
+                mn3 = _mm256_min_epu8(mn3, t3);
+                mx3 = _mm256_max_epu8(mx3, t3);
+            }
         }
         MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn0, mx0, slack, e, worst);
         MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn1, mx1, slack, e + 32, worst);
@@ -295,11 +299,13 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
         MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn3, mx3, slack, e + 96, worst);
     }
     for (; e < lanes; e += 32) {
-        __m256i mn = Load32(terms[0] + e), mx = mn;
-        for (int k = 1; k < count; ++k) {
-            const __m256i t = Load32(terms[k] + e);
-            mn = _mm256_min_epu8(mn, t);
-            mx = _mm256_max_epu8(mx, t);
+        __m256i mn = Load32(first + e), mx = mn;
+        for (size_t w = 0; w < 2; ++w) {
+            for (std::uint64_t bits = rest.bits[w]; bits; bits &= bits - 1) {
+                const __m256i t = Load32(terms + (64 * w + static_cast<size_t>(std::countr_zero(bits))) * lanes + e);
+                mn = _mm256_min_epu8(mn, t);
+                mx = _mm256_max_epu8(mx, t);
+            }
         }
         MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn, mx, slack, e, worst);
     }
@@ -308,37 +314,36 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
 }
 #endif
 
-QUORVEL_INLINE ValueSet FastModel::within(const ValueSet* levels, size_t rowLane, int floor, int ceiling) const {
-    // Without branches, which the bounds would make unpredictable: the empty set just before each
-    // row's levels stands for "below the smallest term".
-    const int low = levelLow_[rowLane], high = levelHigh_[rowLane];
-    const ValueSet* level = levels + levelStart_[rowLane];
-    const int upTo = std::clamp(ceiling, low - 1, high) - low;
-    const int below = std::clamp(floor, low, high + 1) - 1 - low;
-    ValueSet s = level[upTo];
-    s.bits[0] &= ~level[below].bits[0];
-    s.bits[1] &= ~level[below].bits[1];
-    return s;
-}
-
 template <bool Counting>
 QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
                                       const std::uint64_t* countedLanes, LaneUse* use) const {
     const size_t lanes = static_cast<size_t>(stride_);
     const size_t at = static_cast<size_t>(row) * lanes;
-    const std::uint8_t* lo = &d.low[at];
-    const std::uint8_t* hi = &d.high[at];
+    const std::uint8_t* __restrict lo = &d.low[at];
+    const std::uint8_t* __restrict hi = &d.high[at];
+    const std::int16_t* __restrict below = d.below.data();
+    const std::int16_t* __restrict above = d.above.data();
+    const std::uint8_t* __restrict levelLow = &levelLow_[at];
+    const std::uint8_t* __restrict levelHigh = &levelHigh_[at];
+    const std::int32_t* __restrict levelStart = &levelStart_[at];
+    const ValueSet* const built = levels_->data();
     ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     ValueSet kept = values;
     // The term of a kept value must leave the other terms, at their extremes, able to reach the
     // target: floor <= term <= ceiling. A lane where the row spreads no wider than the slack keeps
-    // every value, and a lane where it does is never one where all its terms are alike.
+    // every value, and a lane where it does is never one where all its terms are alike. Without
+    // branches, which the bounds would make unpredictable: the level sets up to the ceiling less
+    // those below the floor, where the empty set just before each lane's levels stands for "below
+    // the smallest term". With every room at least 0, the ceiling is never below the row's
+    // smallest term nor the floor above its largest.
     const auto narrow = [&](size_t e) {
-        const int floor = hi[e] - d.above[e];
-        const int ceiling = lo[e] + d.below[e];
+        const int low = levelLow[e];
+        const int upTo = std::min<int>(lo[e] + below[e], levelHigh[e]) - low;
+        const int under = std::max<int>(hi[e] - above[e], low) - 1 - low;
         const int learned = static_cast<int>(e) - learnedFirst_;
-        kept.intersect(within(learned < 0 ? levels_->data() : learnedLevels_[static_cast<size_t>(learned)].data(),
-                              at + e, floor, ceiling));
+        const ValueSet* level = (learned < 0 ? built : learnedLevels_[static_cast<size_t>(learned)].data()) + levelStart[e];
+        kept.bits[0] &= level[upTo].bits[0] & ~level[under].bits[0];
+        kept.bits[1] &= level[upTo].bits[1] & ~level[under].bits[1];
     };
     for (size_t w = 0; w * 64 < lanes; ++w) {
         // Only the lanes counted go through the compare.

@@ -38,6 +38,9 @@ inline constexpr std::array<ValueSet, StemCount> Stems = [] {
     return stems;
 }();
 inline int StemsIn(const ValueSet& values) {
+    // Most sets deep in the search lie within one stem; the stems are runs of values.
+    if (values.empty()) return 0;
+    if (StemOf(values.lowest()) == StemOf(values.highest())) return 1;
     int n = 0;
     for (const ValueSet& stem : Stems) n += stem.meets(values);
     return n;

@@ -34,6 +34,9 @@ struct ValueSet {
     constexpr int lowest() const {  // meaningful when not empty
         return bits[0] ? std::countr_zero(bits[0]) : 64 + std::countr_zero(bits[1]);
     }
+    constexpr int highest() const {  // meaningful when not empty
+        return bits[1] ? 127 - std::countl_zero(bits[1]) : 63 - std::countl_zero(bits[0]);
+    }
     constexpr void insert(int v) { bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63); }
     constexpr void intersect(const ValueSet& o) {
         bits[0] &= o.bits[0];

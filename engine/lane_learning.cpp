@@ -141,10 +141,8 @@ inline __attribute__((always_inline)) std::optional<std::vector<int>> FastModel:
     for (int step = 0; step < SeparationSteps; ++step) {
         Point toward{}, furthest{};
         float distance = 0;
-        for (size_t i = 0; i < equations; ++i) {
-            toward[i] = target[i] - point[i];
-            distance += toward[i] * toward[i];
-        }
+        for (size_t i = 0; i < Padded; ++i) toward[i] = target[i] - point[i];
+        for (size_t i = 0; i < equations; ++i) distance += toward[i] * toward[i];
         if (distance < 1e-4f) return std::nullopt;  // the target is within reach
         for (size_t row = 0; row < openRows; ++row) {
             const float* best = nullptr;
@@ -157,7 +155,8 @@ inline __attribute__((always_inline)) std::optional<std::vector<int>> FastModel:
                     best = a;
                 }
             }
-            for (size_t i = 0; i < equations; ++i) furthest[i] += best[i];
+            // Past the equations every term is 0: whole vectors, with the same sums.
+            for (size_t i = 0; i < Padded; ++i) furthest[i] += best[i];
         }
         if (Dot<Padded>(toward.data(), furthest.data()) < Dot<Padded>(toward.data(), target.data()) - 1e-3f) {
             float largest = 0;
@@ -186,14 +185,14 @@ inline __attribute__((always_inline)) std::optional<std::vector<int>> FastModel:
         // The step to the best point on the way to the furthest terms.
         Point way{};
         float length = 0, along = 0;
+        for (size_t i = 0; i < Padded; ++i) way[i] = furthest[i] - point[i];
         for (size_t i = 0; i < equations; ++i) {
-            way[i] = furthest[i] - point[i];
             length += way[i] * way[i];
             along += toward[i] * way[i];
         }
         if (length < 1e-9f) return std::nullopt;
         const float share = std::clamp(along / length, 0.0f, 1.0f);
-        for (size_t i = 0; i < equations; ++i) point[i] += share * way[i];
+        for (size_t i = 0; i < Padded; ++i) point[i] += share * way[i];
     }
     return std::nullopt;
 }

@@ -207,7 +207,15 @@ private:
             path_ = depth;
             if ((++assignments_ % AssignmentsPerCheck) == 0 && (verdict = check(assignments_)) != PartVerdict::Continue)
                 return;
-            child = d;
+            // The last branch takes the node's own domains: nothing reads them once it has begun,
+            // since the branch then has no value left to give away.
+            if (part.highest() == values.highest()) {
+                FastModel::Domains& own = depth == 0 ? root_ : stack_[depth - 1];
+                std::swap(child, own);
+                own.values.clear();  // left for the next node there to fill (see install)
+            } else {
+                child = d;
+            }
             child.values[static_cast<size_t>(best)] = part;
             FastModel::LaneUse* const use = nodes_ < chooseLanesAfter_ || nodes_ >= rankLearnedFrom_ ? &use_ : nullptr;
             // The domains above were settled before the box came, or within it; only the first
@@ -271,8 +279,10 @@ private:
         learnedAt_.resize(count, 0);
         learned_[static_cast<size_t>(slot)] = std::move(weights);
         learnedAt_[static_cast<size_t>(slot)] = ++learnings_;
-        model_->summariseLearned(root_, slot);
-        for (size_t k = 0; k < depth; ++k) model_->summariseLearned(stack_[k], slot);
+        // Domains that a last branch took over hold nothing (see solve).
+        if (!root_.values.empty()) model_->summariseLearned(root_, slot);
+        for (size_t k = 0; k < depth; ++k)
+            if (!stack_[k].values.empty()) model_->summariseLearned(stack_[k], slot);
         return true;
     }
 
@@ -335,8 +345,9 @@ private:
         if (!cut) return;
         own_ = std::make_unique<FastModel>(std::move(*cut));
         model_ = own_.get();
-        model_->narrowLanes(root_);
-        for (size_t k = 0; k < depth; ++k) model_->narrowLanes(stack_[k]);
+        if (!root_.values.empty()) model_->narrowLanes(root_);
+        for (size_t k = 0; k < depth; ++k)
+            if (!stack_[k].values.empty()) model_->narrowLanes(stack_[k]);
     }
 
     // Among the variables with a choice, the one with the fewest values for how widely they still

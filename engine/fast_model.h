@@ -2,6 +2,7 @@
 // each, and bounds reasoning over the letter-count equations and over sums of them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -94,6 +95,13 @@ public:
     // and the identities of the gap between its smallest and largest term. 0 for a variable fixed
     // from the start.
     int termSpread(const Domains& d, int g) const;
+    // For every variable with a choice, its count of values and its termSpread; the others get
+    // counts below 2. One call for the whole branching rule, in the processor's own popcount
+    // where it has one.
+    struct ChoiceFigures {
+        std::array<int, MaxVariables> values{}, spread{};
+    };
+    void choiceFigures(const Domains& d, ChoiceFigures& out) const;
 
     // Learning lanes. Bounds on a fixed set of lanes miss most of what the equations rule out
     // together: measured on the 22-blank template with letters asked for twice, a linear program
@@ -167,6 +175,9 @@ private:
     void buildLevels();
     bool propagate(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool propagateAvx2(Domains& d, RowMask changedRows, LaneUse* use) const;  // where built
+    void figureChoices(const Domains& d, ChoiceFigures& out) const;
+    void choiceFiguresAvx2(const Domains& d, ChoiceFigures& out) const;  // where built
+    int spreadOfRow(const Domains& d, int row) const;
     template <bool Avx2>
     bool settle(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;

@@ -358,13 +358,14 @@ private:
     // 0.98 times as many by their geometric mean, 0.93 to 0.96 on the kind with 2 to 5 repeated
     // letters and the 24- to 28-blank ones; counting from 2 to 10, 0.98 to 1.0.
     static constexpr long long SpreadFrom = 5;
-    int nextToBranchOn(const FastModel::Domains& d) const {
+    int nextToBranchOn(const FastModel::Domains& d) {
+        model_->choiceFigures(d, figures_);
         int best = -1;
         long long bestSize = 1, bestSpread = 0;  // compared as size / (SpreadFrom + spread)
         for (int g = 0; g < model_->variableCount(); ++g) {
+            long long size = figures_.values[static_cast<size_t>(g)];
+            if (size < 2) continue;
             const ValueSet& values = d.values[static_cast<size_t>(g)];
-            if (!values.several()) continue;
-            long long size = values.size();
             // A variable split by stems has as many branches as stems, each worth about two and a
             // half values' work, unless it has fewer values. Counted in instructions, which are
             // the same from run to run, on 67 templates of every kind, one core: three values
@@ -373,7 +374,7 @@ private:
             // 5 repeated letters about even (0.92 on six templates, 1.03 on eight others), the
             // kind with the consonants too, and took 5 to 12 % off the rest.
             if (const int stems = StemsIn(values); stems > 1) size = std::min<long long>(size, 5 * stems / 2);
-            const long long spread = model_->termSpread(d, g);
+            const long long spread = figures_.spread[static_cast<size_t>(g)];
             if (best < 0 || size * (SpreadFrom + bestSpread) < bestSize * (SpreadFrom + spread)) {
                 best = g;
                 bestSize = size;
@@ -419,6 +420,7 @@ private:
     std::uint64_t rankLearnedFrom_;    // the node from which the learned lanes are ranked
     FastModel::Domains root_;          // the domains given to the run, laid out for model_
     FastModel::SeparationScratch scratch_;
+    FastModel::ChoiceFigures figures_;  // for nextToBranchOn
     std::vector<std::vector<int>> learned_;  // the weights of each learned lane
     std::vector<std::uint64_t> learnedAt_;   // and when it was learned (0: never), counted in learnings_
     std::uint64_t learnings_ = 0;

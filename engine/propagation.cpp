@@ -364,7 +364,10 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* 
 
 int FastModel::termSpread(const Domains& d, int g) const {
     const int row = rowOf_[static_cast<size_t>(g)];
-    if (row < 0) return 0;
+    return row < 0 ? 0 : spreadOfRow(d, row);
+}
+
+QUORVEL_INLINE int FastModel::spreadOfRow(const Domains& d, int row) const {
     const size_t lanes = static_cast<size_t>(stride_);
     const std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
     const std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
@@ -387,6 +390,27 @@ int FastModel::termSpread(const Domains& d, int g) const {
 #endif
     return spread;
 }
+
+QUORVEL_INLINE void FastModel::figureChoices(const Domains& d, ChoiceFigures& out) const {
+    for (int g = 0; g < variableCount_; ++g) {
+        const ValueSet& values = d.values[static_cast<size_t>(g)];
+        const int count = values.several() ? values.size() : 0;
+        out.values[static_cast<size_t>(g)] = count;
+        const int row = rowOf_[static_cast<size_t>(g)];
+        out.spread[static_cast<size_t>(g)] = count > 1 && row >= 0 ? spreadOfRow(d, row) : 0;
+    }
+}
+
+void FastModel::choiceFigures(const Domains& d, ChoiceFigures& out) const {
+#if QUORVEL_AVX2_BUILD
+    if (ProcessorHasAvx2()) return choiceFiguresAvx2(d, out);
+#endif
+    figureChoices(d, out);
+}
+
+#if QUORVEL_AVX2_BUILD
+QUORVEL_AVX2 void FastModel::choiceFiguresAvx2(const Domains& d, ChoiceFigures& out) const { figureChoices(d, out); }
+#endif
 
 // Each lane says: the sum of the terms is the target. With every term between its low and its
 // high, the room on either side (the slack) bounds how far a term may move from its extreme.

@@ -175,7 +175,7 @@ private:
     void buildLevels();
     bool propagate(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool propagateAvx2(Domains& d, RowMask changedRows, LaneUse* use) const;  // where built
-    void figureChoices(const Domains& d, ChoiceFigures& out) const;
+    void fillChoiceFigures(const Domains& d, ChoiceFigures& out) const;
     void choiceFiguresAvx2(const Domains& d, ChoiceFigures& out) const;  // where built
     int spreadOfRow(const Domains& d, int row) const;
     template <bool Avx2>

@@ -391,7 +391,7 @@ QUORVEL_INLINE int FastModel::spreadOfRow(const Domains& d, int row) const {
     return spread;
 }
 
-QUORVEL_INLINE void FastModel::figureChoices(const Domains& d, ChoiceFigures& out) const {
+QUORVEL_INLINE void FastModel::fillChoiceFigures(const Domains& d, ChoiceFigures& out) const {
     for (int g = 0; g < variableCount_; ++g) {
         const ValueSet& values = d.values[static_cast<size_t>(g)];
         const int count = values.several() ? values.size() : 0;
@@ -405,11 +405,11 @@ void FastModel::choiceFigures(const Domains& d, ChoiceFigures& out) const {
 #if QUORVEL_AVX2_BUILD
     if (ProcessorHasAvx2()) return choiceFiguresAvx2(d, out);
 #endif
-    figureChoices(d, out);
+    fillChoiceFigures(d, out);
 }
 
 #if QUORVEL_AVX2_BUILD
-QUORVEL_AVX2 void FastModel::choiceFiguresAvx2(const Domains& d, ChoiceFigures& out) const { figureChoices(d, out); }
+QUORVEL_AVX2 void FastModel::choiceFiguresAvx2(const Domains& d, ChoiceFigures& out) const { fillChoiceFigures(d, out); }
 #endif
 
 // Each lane says: the sum of the terms is the target. With every term between its low and its

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "combination_search.h"
@@ -262,8 +263,18 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
             if (w[g] == 0) continue;
             for (size_t v = 0; v < ValueCount; ++v) inWords[v] += w[g] * vars[g].inWord[v];
         }
+        // Most lanes fit by their largest numbers alone, whatever the domains.
+        int widest = 0, mostSlots = 0, mostOwn = 0;
+        for (size_t v = 0; v < ValueCount; ++v) widest = std::max(widest, std::abs(inWords[v]));
+        for (size_t h = 0; h < n; ++h) {
+            if (rowOf_[h] < 0) continue;
+            mostSlots = std::max(mostSlots, vars[h].slots);
+            mostOwn = std::max(mostOwn, std::abs(w[h]));
+        }
+        const bool surely = widest * mostSlots + mostOwn * MaxNumber < Bias;
         bool fits = true;
         for (size_t h = 0; h < n && fits; ++h) {
+            if (surely && rowOf_[h] >= 0) continue;
             const int slots = vars[h].slots, own = w[h];
             if (rowOf_[h] < 0) {
                 start_[h].forEach([&](int v) { target -= slots * inWords[static_cast<size_t>(v)] - own * v; });
@@ -441,20 +452,24 @@ void FastModel::buildLevels() {
             count += static_cast<size_t>(high[e] - low[e] + 1);
         }
     }
-    std::vector<ValueSet> levels(count);
-    std::vector<int> values;
+    // Value by value, each value's bit into its level of every lane at once, reading its terms in
+    // order. A lane without levels has all its terms alike, so its bits all go to one spare set
+    // past the end rather than through a test.
+    std::vector<ValueSet> levels(count + 1);
+    std::vector<std::int32_t> at(lanes);  // per lane: where its levels start, less its smallest term
     for (size_t row = 0; row < rows; ++row) {
-        values.clear();
-        start_[static_cast<size_t>(rows_[row])].forEach([&](int v) { values.push_back(v); });
-        // Lane by lane, so that each lane's few level sets stay at hand while its values go in.
         for (size_t e = 0; e < lanes; ++e) {
             const std::int32_t start = levelStart_[row * lanes + e];
-            if (start < 0) continue;
-            ValueSet* level = levels.data() + start;
-            const int low = levelLow_[row * lanes + e];
-            for (const int v : values) level[term(static_cast<int>(row), v)[e] - low].insert(v);
+            at[e] = (start < 0 ? static_cast<std::int32_t>(count) : start) - levelLow_[row * lanes + e];
         }
+        start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            const std::uint8_t* t = term(static_cast<int>(row), v);
+            const size_t word = static_cast<size_t>(v) >> 6;
+            const std::uint64_t bit = std::uint64_t{1} << (v & 63);
+            for (size_t e = 0; e < lanes; ++e) levels[static_cast<size_t>(at[e] + t[e])].bits[word] |= bit;
+        });
     }
+    levels.pop_back();
     for (size_t row = 0; row < rows; ++row) {
         for (size_t e = 0; e < lanes; ++e) {
             const std::int32_t start = levelStart_[row * lanes + e];

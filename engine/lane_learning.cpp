@@ -280,16 +280,40 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
 void FastModel::summariseLearned(Domains& d, int slot) const {
     const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
     const size_t lanes = static_cast<size_t>(stride_);
+    const ValueSet* const levels = learnedLevels_[static_cast<size_t>(slot)].data();
     int lowSum = 0, highSum = 0;
     for (size_t row = 0; row < rows_.size(); ++row) {
         int low = Bias, high = Bias;  // an empty row (a failed node) counts as neutral
-        bool first = true;
-        d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
-            const int t = term(static_cast<int>(row), v)[lane];
-            low = first ? t : std::min(low, t);
-            high = first ? t : std::max(high, t);
-            first = false;
-        });
+        const ValueSet& values = d.values[static_cast<size_t>(rows_[row])];
+        const size_t rowLane = row * lanes + lane;
+        if (values.empty()) {
+        } else if (!values.several() || levelStart_[rowLane] < 0) {
+            // One value, or a lane where every value has the same term (or one not learned yet).
+            low = high = term(static_cast<int>(row), values.lowest())[lane];
+        } else {
+            // The level sets grow with the term: the smallest term is that of the first level that
+            // meets the values, the largest that of the first that holds them all. Found by halving
+            // rather than by reading each value's term, a row of lanes apart from the next.
+            const ValueSet* level = levels + levelStart_[rowLane];
+            const auto firstLevel = [&](auto&& holds) {
+                int from = 0, to = levelHigh_[rowLane];  // holds(level[to])
+                while (from < to) {
+                    const int middle = (from + to) / 2;
+                    if (holds(level[middle])) {
+                        to = middle;
+                    } else {
+                        from = middle + 1;
+                    }
+                }
+                return from;
+            };
+            low = firstLevel([&](const ValueSet& s) { return s.meets(values); });
+            high = firstLevel([&](const ValueSet& s) {
+                ValueSet outside = values;
+                outside.remove(s);
+                return outside.empty();
+            });
+        }
         d.low[row * lanes + lane] = static_cast<std::uint8_t>(low);
         d.high[row * lanes + lane] = static_cast<std::uint8_t>(high);
         lowSum += low;

@@ -346,8 +346,9 @@ TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
 }
 
 // A sum of the equations found to separate a node must be proof that the node is empty, and once
-// learned, a lane of its own that rules the node out; a model that has learned many such lanes
-// keeps every combination that one without them keeps (a lane wrongly built would cut some).
+// learned, a lane of its own that rules the node out, whose extremes in the node's domains are
+// those of their values; a model that has learned many such lanes keeps every combination that
+// one without them keeps (a lane wrongly built would cut some).
 TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
     TemplateMaker maker(2718, 9, 14);
     int proofs = 0, learned = 0, solutions = 0;
@@ -375,6 +376,12 @@ TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
                     slot = (slot + 1) % learner.learnedLaneCount();
                     FastModel::Domains ruledOut = d;
                     learner.adoptLearned(ruledOut);
+                    FastModel::Domains fresh = ruledOut;
+                    learner.summariseAll(fresh);
+                    EXPECT_EQ(ruledOut.low, fresh.low);
+                    EXPECT_EQ(ruledOut.high, fresh.high);
+                    EXPECT_EQ(ruledOut.below, fresh.below);
+                    EXPECT_EQ(ruledOut.above, fresh.above);
                     EXPECT_FALSE(learner.restrict(ruledOut, open));
                 }
                 return;

@@ -251,6 +251,9 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
     // Lanes past what propagation's buffers hold are left out (none are, with 19 counted things).
     std::vector<std::array<int, ValueCount>> inWordsOf;
     std::vector<std::uint8_t> startMask(n * ValueCount, 0);  // [h * ValueCount + v]: v in h's domain
+    int mostSlots = 0;  // behind one variable with a choice
+    for (size_t h = 0; h < n; ++h)
+        if (rowOf_[h] >= 0) mostSlots = std::max(mostSlots, vars[h].slots);
     for (size_t h = 0; h < n; ++h) start_[h].forEach([&](int v) { startMask[h * ValueCount + static_cast<size_t>(v)] = 1; });
     for (size_t lane = 0; lane < weights.size() && kept.size() < static_cast<size_t>(MaxStride); ++lane) {
         const Weights& w = weights[lane];
@@ -264,13 +267,10 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
             for (size_t v = 0; v < ValueCount; ++v) inWords[v] += w[g] * vars[g].inWord[v];
         }
         // Most lanes fit by their largest numbers alone, whatever the domains.
-        int widest = 0, mostSlots = 0, mostOwn = 0;
+        int widest = 0, mostOwn = 0;
         for (size_t v = 0; v < ValueCount; ++v) widest = std::max(widest, std::abs(inWords[v]));
-        for (size_t h = 0; h < n; ++h) {
-            if (rowOf_[h] < 0) continue;
-            mostSlots = std::max(mostSlots, vars[h].slots);
-            mostOwn = std::max(mostOwn, std::abs(w[h]));
-        }
+        for (size_t h = 0; h < n; ++h)
+            if (rowOf_[h] >= 0) mostOwn = std::max(mostOwn, std::abs(w[h]));
         const bool surely = widest * mostSlots + mostOwn * MaxNumber < Bias;
         bool fits = true;
         for (size_t h = 0; h < n && fits; ++h) {

@@ -286,11 +286,10 @@ void FastModel::summariseLearned(Domains& d, int slot) const {
         int low = Bias, high = Bias;  // an empty row (a failed node) counts as neutral
         const ValueSet& values = d.values[static_cast<size_t>(rows_[row])];
         const size_t rowLane = row * lanes + lane;
-        if (values.empty()) {
-        } else if (!values.several() || levelStart_[rowLane] < 0) {
+        if (!values.empty() && (!values.several() || levelStart_[rowLane] < 0)) {
             // One value, or a lane where every value has the same term (or one not learned yet).
             low = high = term(static_cast<int>(row), values.lowest())[lane];
-        } else {
+        } else if (!values.empty()) {
             // The level sets grow with the term: the smallest term is that of the first level that
             // meets the values, the largest that of the first that holds them all. Found by halving
             // rather than by reading each value's term, a row of lanes apart from the next.
@@ -308,11 +307,7 @@ void FastModel::summariseLearned(Domains& d, int slot) const {
                 return from;
             };
             low = firstLevel([&](const ValueSet& s) { return s.meets(values); });
-            high = firstLevel([&](const ValueSet& s) {
-                ValueSet outside = values;
-                outside.remove(s);
-                return outside.empty();
-            });
+            high = firstLevel([&](const ValueSet& s) { return values.within(s); });
         }
         d.low[row * lanes + lane] = static_cast<std::uint8_t>(low);
         d.high[row * lanes + lane] = static_cast<std::uint8_t>(high);

@@ -51,6 +51,7 @@ struct ValueSet {
         bits[1] &= ~o.bits[1];
     }
     constexpr bool meets(const ValueSet& o) const { return ((bits[0] & o.bits[0]) | (bits[1] & o.bits[1])) != 0; }
+    constexpr bool within(const ValueSet& o) const { return ((bits[0] & ~o.bits[0]) | (bits[1] & ~o.bits[1])) == 0; }
     bool operator==(const ValueSet&) const = default;
 
     template <class F>

@@ -304,7 +304,6 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
     }
     laneCount_ = static_cast<int>(kept.size());
     learnedFirst_ = laneCount_ - learnedCount_;
-    learnedLevels_.assign(static_cast<size_t>(learnedCount_), {});
     stride_ = std::max(VectorBlock, (laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
     const size_t lanes = static_cast<size_t>(stride_);
     target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
@@ -326,7 +325,7 @@ std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>&
                 out[e] = static_cast<std::uint8_t>(slots * inWords[e] - ownWeight[e] * v + Bias);
         });
     }
-    buildLevels();
+    buildColumns();
     return countWeights;
 }
 
@@ -354,9 +353,9 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.start_ = start_;
     cut.rows_ = rows_;
     cut.rowOf_ = rowOf_;
-    cut.levels_ = levels_;
+    cut.columns_ = columns_;
     cut.learnedCount_ = learnedCount_;
-    cut.learnedLevels_ = learnedLevels_;
+    cut.learnedColumns_ = learnedColumns_;
     cut.equationLanes_ = equationLanes_;  // among the first lanes, which stay where they are
     cut.equationVariables_ = equationVariables_;
     cut.equationTerms_ = equationTerms_;
@@ -373,23 +372,18 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.stride_ = std::max(VectorBlock, (cut.laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
     cut.fromStride_ = stride_;
 
-    // The lanes past those in use are as the whole model's: every term at the bias, no levels.
+    // The lanes past those in use are as the whole model's: every term at the bias, never read
+    // by columns. The learned lanes keep their slots, so their columns stay where they were.
     const size_t rows = rows_.size();
     const size_t from = static_cast<size_t>(stride_), lanes = static_cast<size_t>(cut.stride_);
     cut.target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
     cut.terms_.assign(rows * ValueCount * lanes, static_cast<std::uint8_t>(Bias));
-    cut.levelLow_.assign(rows * lanes, Bias);
-    cut.levelHigh_.assign(rows * lanes, Bias);
-    cut.levelStart_.assign(rows * lanes, -1);
+    cut.columnAt_.assign(rows * lanes, 0);
     for (size_t e = 0; e < cut.laneFrom_.size(); ++e) {
         const auto f = static_cast<size_t>(cut.laneFrom_[e]);
         cut.target_[e] = target_[f];
         for (size_t i = 0; i < rows * ValueCount; ++i) cut.terms_[i * lanes + e] = terms_[i * from + f];
-        for (size_t row = 0; row < rows; ++row) {
-            cut.levelLow_[row * lanes + e] = levelLow_[row * from + f];
-            cut.levelHigh_[row * lanes + e] = levelHigh_[row * from + f];
-            cut.levelStart_[row * lanes + e] = levelStart_[row * from + f];
-        }
+        for (size_t row = 0; row < rows; ++row) cut.columnAt_[row * lanes + e] = columnAt_[row * from + f];
     }
     return cut;
 }
@@ -426,63 +420,28 @@ void FastModel::widenLanes(Domains& d, const FastModel& whole) const {
     }
 }
 
-void FastModel::buildLevels() {
+void FastModel::buildColumns() {
     const size_t rows = rows_.size();
     const size_t lanes = static_cast<size_t>(stride_);
-    levelLow_.assign(rows * lanes, 0xFF);
-    levelHigh_.assign(rows * lanes, 0);
-    levelStart_.assign(rows * lanes, -1);
-    // Every row's extremes first, so that the level sets are laid out once: grown as they came,
-    // their copies and the pages they left behind took a third of a model's building.
-    size_t count = 0;
+    const auto built = static_cast<size_t>(learnedFirst_);
+    columnAt_.assign(rows * lanes, 0);
     for (size_t row = 0; row < rows; ++row) {
-        std::uint8_t* low = &levelLow_[row * lanes];
-        std::uint8_t* high = &levelHigh_[row * lanes];
+        for (size_t e = 0; e < built; ++e) columnAt_[row * lanes + e] = static_cast<std::int32_t>((row * built + e) * ColumnLength);
+        for (size_t slot = 0; slot < static_cast<size_t>(learnedCount_); ++slot)
+            columnAt_[row * lanes + built + slot] = static_cast<std::int32_t>((slot * rows + row) * ColumnLength);
+    }
+    // Value by value, reading each value's terms in order; the values outside a row's domain are
+    // never tested, whatever their column holds.
+    std::vector<std::uint8_t> columns(rows * built * ColumnLength, static_cast<std::uint8_t>(Bias));
+    for (size_t row = 0; row < rows; ++row) {
+        std::uint8_t* const rowColumns = &columns[row * built * ColumnLength];
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const std::uint8_t* t = term(static_cast<int>(row), v);
-            for (size_t e = 0; e < lanes; ++e) {
-                low[e] = std::min(low[e], t[e]);
-                high[e] = std::max(high[e], t[e]);
-            }
-        });
-        for (size_t e = 0; e < lanes; ++e) {
-            if (low[e] == high[e]) continue;
-            ++count;  // below the smallest term: no value
-            levelStart_[row * lanes + e] = static_cast<std::int32_t>(count);
-            count += static_cast<size_t>(high[e] - low[e] + 1);
-        }
-    }
-    // Value by value, each value's bit into its level of every lane at once, reading its terms in
-    // order. A lane without levels has all its terms alike, so its bits all go to one spare set
-    // past the end rather than through a test.
-    std::vector<ValueSet> levels(count + 1);
-    std::vector<std::int32_t> at(lanes);  // per lane: where its levels start, less its smallest term
-    for (size_t row = 0; row < rows; ++row) {
-        for (size_t e = 0; e < lanes; ++e) {
-            const std::int32_t start = levelStart_[row * lanes + e];
-            at[e] = (start < 0 ? static_cast<std::int32_t>(count) : start) - levelLow_[row * lanes + e];
-        }
-        start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
-            const std::uint8_t* t = term(static_cast<int>(row), v);
-            const size_t word = static_cast<size_t>(v) >> 6;
-            const std::uint64_t bit = std::uint64_t{1} << (v & 63);
-            for (size_t e = 0; e < lanes; ++e) levels[static_cast<size_t>(at[e] + t[e])].bits[word] |= bit;
+            for (size_t e = 0; e < built; ++e) rowColumns[e * ColumnLength + static_cast<size_t>(v)] = t[e];
         });
     }
-    levels.pop_back();
-    for (size_t row = 0; row < rows; ++row) {
-        for (size_t e = 0; e < lanes; ++e) {
-            const std::int32_t start = levelStart_[row * lanes + e];
-            const int spread = levelHigh_[row * lanes + e] - levelLow_[row * lanes + e];
-            for (int k = 1; start >= 0 && k <= spread; ++k) {
-                ValueSet& level = levels[static_cast<size_t>(start + k)];
-                const ValueSet& below = levels[static_cast<size_t>(start + k - 1)];
-                level.bits[0] |= below.bits[0];
-                level.bits[1] |= below.bits[1];
-            }
-        }
-    }
-    levels_ = std::make_shared<const std::vector<ValueSet>>(std::move(levels));
+    columns_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(columns));
+    learnedColumns_.assign(static_cast<size_t>(learnedCount_) * rows * ColumnLength, static_cast<std::uint8_t>(Bias));
 }
 
 }  // namespace quorvel

@@ -172,7 +172,7 @@ private:
     // Returns the weights of the first lanes kept: the equations and the identities.
     std::vector<std::vector<int>> buildLanes(const std::vector<Variable>& vars,
                                              const std::vector<std::vector<int>>& weights, size_t countLanes);
-    void buildLevels();
+    void buildColumns();
     bool propagate(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool propagateAvx2(Domains& d, RowMask changedRows, LaneUse* use) const;  // where built
     void fillChoiceFigures(const Domains& d, ChoiceFigures& out) const;
@@ -182,8 +182,11 @@ private:
     bool settle(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
     bool summariseAvx2(Domains& d, int row, std::uint8_t* slack) const;  // where built
-    template <bool Counting>
+    template <bool Counting, bool Avx2>
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use) const;
+    template <bool Counting, bool Avx2, size_t Windows>
+    bool narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use,
+                       int windows) const;
     void noteFailure(const Domains& d, LaneUse& use) const;
     template <size_t Padded>
     std::optional<std::vector<int>> separatingSum(const Domains& d, SeparationScratch& scratch) const;
@@ -206,19 +209,26 @@ private:
     std::vector<int> rowOf_;  // per variable: its row, or -1 when its value is fixed
     std::vector<std::int16_t> target_;  // [lane]: the right-hand side
     std::vector<std::uint8_t> terms_;   // [(row * ValueCount + value) * stride_ + lane], biased
-    // Per row and lane, at [row * stride_ + lane]: the smallest and the largest term of the row's
-    // values, and where the row's level sets for the lane start in levels_: the k-th holds the
-    // values whose term is at most the smallest plus k, and the one before them is empty. A value
-    // whose term leaves a lane's bounds is then found with two look-ups, in the few lanes where
-    // that can happen, instead of every value being tested against every lane. A lane where all
-    // the row's terms are alike has none.
-    // The level sets of the lanes built with the model never change, so copies of a model share
-    // them; those of each learned lane are the model's own, in learnedLevels_ (one vector per
-    // learned lane), and made anew as the lane is learned.
-    std::vector<std::uint8_t> levelLow_, levelHigh_;
-    std::vector<std::int32_t> levelStart_;
-    std::shared_ptr<const std::vector<ValueSet>> levels_;
-    std::vector<std::vector<ValueSet>> learnedLevels_;
+    // The terms again, lane by lane: for each row and lane, a column of the terms of the values 0
+    // to 100 in order (biased, as in terms_), with room past them for a window of 32 from any
+    // value. The few lanes where a row's values can leave the bounds then test the values of a
+    // window at once, a few vector compares on one stretch of memory: the level sets that did it
+    // with two look-ups per lane, each to a set of its own, made propagation take the most misses
+    // of the nearest cache (measured on the 28-blank template with letters asked for twice: 34
+    // million in all, of which 14 million were those look-ups, against 20 million so).
+    // The columns of the lanes built with the model never change, so copies of a model share
+    // them; those of the learned lanes are the model's own, written as each lane is learned.
+    // columnAt_[row * stride_ + lane] is where a column starts: in *columns_ for the built lanes,
+    // in learnedColumns_ for the learned ones.
+    static constexpr size_t ColumnLength = 136;  // a column's values, and a window past the last
+    static_assert(ColumnLength >= ValueCount + 31, "a window of 32 from any value stays in its column");
+    std::vector<std::int32_t> columnAt_;
+    std::shared_ptr<const std::vector<std::uint8_t>> columns_;
+    std::vector<std::uint8_t> learnedColumns_;
+    const std::uint8_t* column(size_t row, size_t lane) const {
+        const std::int32_t at = columnAt_[row * static_cast<size_t>(stride_) + lane];
+        return (static_cast<int>(lane) < learnedFirst_ ? columns_->data() : learnedColumns_.data()) + at;
+    }
     // The lanes from learnedFirst_ on are learned ones; equationLanes_ are the lanes of the
     // variables' own equations, in order, and equationVariables_ their variables.
     int learnedFirst_ = 0;

@@ -248,31 +248,15 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
     if (target < std::numeric_limits<std::int16_t>::min() || target > std::numeric_limits<std::int16_t>::max()) return false;
     target_[lane] = static_cast<std::int16_t>(target);
     const size_t lanes = static_cast<size_t>(stride_);
-    // The lane's level sets, as buildLevels makes them for the others: a value whose term leaves
-    // the bounds is then found with two look-ups rather than by testing each value.
-    std::vector<ValueSet>& levels = learnedLevels_[static_cast<size_t>(slot)];
-    levels.clear();
+    std::uint8_t* const columns = &learnedColumns_[static_cast<size_t>(slot) * rows * ColumnLength];
     for (size_t row = 0; row < rows; ++row) {
-        const size_t rowLane = row * lanes + lane;
-        const int spread = rowHigh[row] - rowLow[row];
-        levelLow_[rowLane] = 0;
-        levelHigh_[rowLane] = static_cast<std::uint8_t>(spread);
-        levelStart_[rowLane] = -1;
-        if (spread > 0) {
-            levels.emplace_back();  // below the smallest term: no value
-            levelStart_[rowLane] = static_cast<std::int32_t>(levels.size());
-            levels.resize(levels.size() + static_cast<size_t>(spread) + 1);
-        }
+        std::uint8_t* const column = columns + row * ColumnLength;
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const size_t at = row * ValueCount + static_cast<size_t>(v);
-            const int t = sums[at] - rowLow[row];
-            terms_[at * lanes + lane] = static_cast<std::uint8_t>(t);
-            if (spread > 0) levels[static_cast<size_t>(levelStart_[rowLane] + t)].insert(v);
+            const auto t = static_cast<std::uint8_t>(sums[at] - rowLow[row]);
+            terms_[at * lanes + lane] = t;
+            column[v] = t;
         });
-        for (int k = 1; k <= spread; ++k) {
-            ValueSet& level = levels[static_cast<size_t>(levelStart_[rowLane] + k)];
-            level.unite(levels[static_cast<size_t>(levelStart_[rowLane] + k - 1)]);
-        }
     }
     return true;
 }
@@ -280,34 +264,21 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
 void FastModel::summariseLearned(Domains& d, int slot) const {
     const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
     const size_t lanes = static_cast<size_t>(stride_);
-    const ValueSet* const levels = learnedLevels_[static_cast<size_t>(slot)].data();
+    const size_t rows = rows_.size();
+    const std::uint8_t* const columns = &learnedColumns_[static_cast<size_t>(slot) * rows * ColumnLength];
     int lowSum = 0, highSum = 0;
-    for (size_t row = 0; row < rows_.size(); ++row) {
+    for (size_t row = 0; row < rows; ++row) {
         int low = Bias, high = Bias;  // an empty row (a failed node) counts as neutral
         const ValueSet& values = d.values[static_cast<size_t>(rows_[row])];
-        const size_t rowLane = row * lanes + lane;
-        if (!values.empty() && (!values.several() || levelStart_[rowLane] < 0)) {
-            // One value, or a lane where every value has the same term (or one not learned yet).
-            low = high = term(static_cast<int>(row), values.lowest())[lane];
-        } else if (!values.empty()) {
-            // The level sets grow with the term: the smallest term is that of the first level that
-            // meets the values, the largest that of the first that holds them all. Found by halving
-            // rather than by reading each value's term, a row of lanes apart from the next.
-            const ValueSet* level = levels + levelStart_[rowLane];
-            const auto firstLevel = [&](auto&& holds) {
-                int from = 0, to = levelHigh_[rowLane];  // holds(level[to])
-                while (from < to) {
-                    const int middle = (from + to) / 2;
-                    if (holds(level[middle])) {
-                        to = middle;
-                    } else {
-                        from = middle + 1;
-                    }
-                }
-                return from;
-            };
-            low = firstLevel([&](const ValueSet& s) { return s.meets(values); });
-            high = firstLevel([&](const ValueSet& s) { return values.within(s); });
+        if (!values.empty()) {
+            // The lane's column holds the row's terms side by side.
+            const std::uint8_t* const column = columns + row * ColumnLength;
+            low = 255;
+            high = 0;
+            values.forEach([&](int v) {
+                low = std::min<int>(low, column[v]);
+                high = std::max<int>(high, column[v]);
+            });
         }
         d.low[row * lanes + lane] = static_cast<std::uint8_t>(low);
         d.high[row * lanes + lane] = static_cast<std::uint8_t>(high);

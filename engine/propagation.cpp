@@ -4,6 +4,7 @@
 #include "avx2_build.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -314,36 +315,71 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
 }
 #endif
 
-template <bool Counting>
-QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
-                                      const std::uint64_t* countedLanes, LaneUse* use) const {
+namespace {
+
+// The values of the window of 32 at `column` whose terms lie from floor to ceiling: where the
+// floor is above the ceiling, none. With floor <= ceiling, max(term, floor) == min(term, ceiling)
+// says floor <= term <= ceiling in one compare.
+QUORVEL_INLINE std::uint32_t WithinBounds(const std::uint8_t* column, int ceiling, int floor) {
+    std::uint32_t within = 0;
+#if defined(__SSE2__)
+    const __m128i up = _mm_set1_epi8(static_cast<char>(ceiling)), down = _mm_set1_epi8(static_cast<char>(floor));
+    for (int half = 0; half < 2; ++half) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 16 * half));
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, down), _mm_min_epu8(x, up))));
+        within |= bits << (16 * half);
+    }
+#else
+    for (int i = 0; i < 32; ++i) within |= static_cast<std::uint32_t>(column[i] >= floor && column[i] <= ceiling) << i;
+#endif
+    return within;
+}
+
+#if QUORVEL_AVX2_BUILD
+QUORVEL_AVX2 inline std::uint32_t WithinBoundsAvx2(const std::uint8_t* column, int ceiling, int floor) {
+    const __m256i up = _mm256_set1_epi8(static_cast<char>(ceiling)), down = _mm256_set1_epi8(static_cast<char>(floor));
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(x, down), _mm256_min_epu8(x, up))));
+}
+#endif
+
+}  // namespace
+
+// filter's bounds, lane by lane: a kept value's term must leave the other terms, at their
+// extremes, able to reach the lane's target: floor <= term <= ceiling. With every room at least 0
+// the ceiling is at least the row's smallest term and the floor at most its largest, and the
+// ceiling never below the floor. The row's values are taken in `Windows` windows of 32 from its
+// lowest (one holds them all but near the top of the search), `windows` of them in use.
+template <bool Counting, bool Avx2, size_t Windows>
+QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes,
+                                             LaneUse* use, int windows) const {
     const size_t lanes = static_cast<size_t>(stride_);
     const size_t at = static_cast<size_t>(row) * lanes;
     const std::uint8_t* __restrict lo = &d.low[at];
     const std::uint8_t* __restrict hi = &d.high[at];
     const std::int16_t* __restrict below = d.below.data();
     const std::int16_t* __restrict above = d.above.data();
-    const std::uint8_t* __restrict levelLow = &levelLow_[at];
-    const std::uint8_t* __restrict levelHigh = &levelHigh_[at];
-    const std::int32_t* __restrict levelStart = &levelStart_[at];
-    const ValueSet* const built = levels_->data();
+    const std::int32_t* __restrict columnAt = &columnAt_[at];
+    const std::uint8_t* const built = columns_->data();
+    const std::uint8_t* const learned = learnedColumns_.data();
     ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-    ValueSet kept = values;
-    // The term of a kept value must leave the other terms, at their extremes, able to reach the
-    // target: floor <= term <= ceiling. A lane where the row spreads no wider than the slack keeps
-    // every value, and a lane where it does is never one where all its terms are alike. Without
-    // branches, which the bounds would make unpredictable: the level sets up to the ceiling less
-    // those below the floor, where the empty set just before each lane's levels stands for "below
-    // the smallest term". With every room at least 0, the ceiling is never below the row's
-    // smallest term nor the floor above its largest.
-    const auto narrow = [&](size_t e) {
-        const int low = levelLow[e];
-        const int upTo = std::min<int>(lo[e] + below[e], levelHigh[e]) - low;
-        const int under = std::max<int>(hi[e] - above[e], low) - 1 - low;
-        const int learned = static_cast<int>(e) - learnedFirst_;
-        const ValueSet* level = (learned < 0 ? built : learnedLevels_[static_cast<size_t>(learned)].data()) + levelStart[e];
-        kept.bits[0] &= level[upTo].bits[0] & ~level[under].bits[0];
-        kept.bits[1] &= level[upTo].bits[1] & ~level[under].bits[1];
+    const int lowest = values.lowest();
+    std::array<std::uint32_t, Windows> kept{};
+    for (int k = 0; k < windows; ++k) kept[static_cast<size_t>(k)] = values.window(lowest + 32 * k);
+    const std::array<std::uint32_t, Windows> start = kept;
+    const auto narrow = [&](size_t e) __attribute__((always_inline)) {
+        const int ceiling = std::min<int>(lo[e] + below[e], 255);
+        const int floor = std::max<int>(hi[e] - above[e], 0);
+        const std::uint8_t* const from = (static_cast<int>(e) < learnedFirst_ ? built : learned) + columnAt[e] + lowest;
+        for (int k = 0; k < windows; ++k) {
+#if QUORVEL_AVX2_BUILD
+            if constexpr (Avx2) {
+                kept[static_cast<size_t>(k)] &= WithinBoundsAvx2(from + 32 * k, ceiling, floor);
+                continue;
+            }
+#endif
+            kept[static_cast<size_t>(k)] &= WithinBounds(from + 32 * k, ceiling, floor);
+        }
     };
     for (size_t w = 0; w * 64 < lanes; ++w) {
         // Only the lanes counted go through the compare.
@@ -352,14 +388,26 @@ QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* 
         for (std::uint64_t b = wideLanes[w] & ~counted; b; b &= b - 1) narrow(w * 64 + static_cast<size_t>(std::countr_zero(b)));
         for (std::uint64_t b = counted; b; b &= b - 1) {
             const size_t e = w * 64 + static_cast<size_t>(std::countr_zero(b));
-            const ValueSet before = kept;
+            const std::array<std::uint32_t, Windows> before = kept;
             narrow(e);
             use->pruned[e] += kept != before;
         }
     }
-    if (kept == values) return false;
-    values = kept;
+    if (kept == start) return false;
+    for (int k = 0; k < windows; ++k)
+        values.removeWindow(lowest + 32 * k, start[static_cast<size_t>(k)] & ~kept[static_cast<size_t>(k)]);
     return true;
+}
+
+// A lane where the row spreads no wider than the slack keeps every value, so only the wide lanes
+// are looked at.
+template <bool Counting, bool Avx2>
+QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
+                                      const std::uint64_t* countedLanes, LaneUse* use) const {
+    const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    const int windows = (values.highest() - values.lowest()) / 32 + 1;
+    if (windows == 1) return narrowWindows<Counting, Avx2, 1>(d, row, wideLanes, countedLanes, use, 1);
+    return narrowWindows<Counting, Avx2, 4>(d, row, wideLanes, countedLanes, use, windows);
 }
 
 int FastModel::termSpread(const Domains& d, int g) const {
@@ -459,7 +507,7 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
         } else
 #endif
         if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
-        if (use == nullptr ? !filter<false>(d, row, wide, nullptr, nullptr) : !filter<true>(d, row, wide, counted, use))
+        if (use == nullptr ? !filter<false, Avx2>(d, row, wide, nullptr, nullptr) : !filter<true, Avx2>(d, row, wide, counted, use))
             continue;
         if (values.empty()) return false;
         if (!summariseRow(row)) {

@@ -37,6 +37,29 @@ struct ValueSet {
     constexpr int highest() const {  // meaningful when not empty
         return bits[1] ? 127 - std::countl_zero(bits[1]) : 63 - std::countl_zero(bits[0]);
     }
+    // The values from `from` (at most 100) to from + 31, value from + i at bit i.
+    constexpr std::uint32_t window(int from) const {
+#if defined(__SIZEOF_INT128__)
+        return static_cast<std::uint32_t>(wide() >> from);
+#else
+        const auto word = static_cast<unsigned>(from) >> 6, shift = static_cast<unsigned>(from) & 63;
+        std::uint64_t w = bits[word] >> shift;
+        if (word == 0 && shift != 0) w |= bits[1] << (64 - shift);
+        return static_cast<std::uint32_t>(w);
+#endif
+    }
+    // Takes out the values of a window from `from` on, as window() gives them.
+    constexpr void removeWindow(int from, std::uint32_t values) {
+#if defined(__SIZEOF_INT128__)
+        const Wide left = wide() & ~(static_cast<Wide>(values) << from);
+        bits[0] = static_cast<std::uint64_t>(left);
+        bits[1] = static_cast<std::uint64_t>(left >> 64);
+#else
+        const auto word = static_cast<unsigned>(from) >> 6, shift = static_cast<unsigned>(from) & 63;
+        bits[word] &= ~(static_cast<std::uint64_t>(values) << shift);
+        if (word == 0 && shift > 32) bits[1] &= ~(static_cast<std::uint64_t>(values) >> (64 - shift));
+#endif
+    }
     constexpr void insert(int v) { bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63); }
     constexpr void intersect(const ValueSet& o) {
         bits[0] &= o.bits[0];
@@ -53,6 +76,15 @@ struct ValueSet {
     constexpr bool meets(const ValueSet& o) const { return ((bits[0] & o.bits[0]) | (bits[1] & o.bits[1])) != 0; }
     constexpr bool within(const ValueSet& o) const { return ((bits[0] & ~o.bits[0]) | (bits[1] & ~o.bits[1])) == 0; }
     bool operator==(const ValueSet&) const = default;
+
+private:
+#if defined(__SIZEOF_INT128__)
+    __extension__ using Wide = unsigned __int128;
+    // Both words as one number, for shifts by any amount without a branch.
+    constexpr Wide wide() const { return static_cast<Wide>(bits[1]) << 64 | bits[0]; }
+#endif
+
+public:
 
     template <class F>
     constexpr void forEach(F&& f) const {

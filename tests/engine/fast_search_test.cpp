@@ -326,6 +326,27 @@ TLetterArray ParsedSlots(const std::string& text, std::int32_t& total) {
     return letters;
 }
 
+// Propagation reads a row's values 32 at a time from its lowest; a window can start in either
+// word and reach into the next.
+TEST(ValueSet, WindowsReadAndTakeOutTheValuesTheyHold) {
+    ValueSet sparse;
+    for (int v = 0; v <= MaxNumber; v += 3) sparse.insert(v);
+    for (const ValueSet& set : {ValueSet::Range(0, MaxNumber), sparse}) {
+        for (const int from : {0, 1, 31, 32, 33, 40, 63, 64, 65, 96, 100}) {
+            SCOPED_TRACE(from);
+            std::uint32_t expected = 0;
+            for (int i = 0; i < 32; ++i) expected |= static_cast<std::uint32_t>(set.contains(from + i)) << i;
+            EXPECT_EQ(set.window(from), expected);
+            ValueSet taken = set;
+            taken.removeWindow(from, 0xA5A5A5A5u);
+            for (int v = 0; v < 128; ++v) {
+                const bool removed = v >= from && v < from + 32 && ((0xA5A5A5A5u >> (v - from)) & 1u);
+                EXPECT_EQ(taken.contains(v), set.contains(v) && !removed) << v;
+            }
+        }
+    }
+}
+
 TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
     FastModel::Tuning equationsOnly;
     equationsOnly.pairLanes = false;

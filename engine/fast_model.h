@@ -186,7 +186,7 @@ private:
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use) const;
     template <bool Counting, bool Avx2, size_t Windows>
     bool narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use,
-                       int windows) const;
+                       int lowest, int windows) const;
     void noteFailure(const Domains& d, LaneUse& use) const;
     template <size_t Padded>
     std::optional<std::vector<int>> separatingSum(const Domains& d, SeparationScratch& scratch) const;

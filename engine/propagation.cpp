@@ -352,7 +352,7 @@ QUORVEL_AVX2 inline std::uint32_t WithinBoundsAvx2(const std::uint8_t* column, i
 // lowest (one holds them all but near the top of the search), `windows` of them in use.
 template <bool Counting, bool Avx2, size_t Windows>
 QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes,
-                                             LaneUse* use, int windows) const {
+                                             LaneUse* use, int lowest, int windows) const {
     const size_t lanes = static_cast<size_t>(stride_);
     const size_t at = static_cast<size_t>(row) * lanes;
     const std::uint8_t* __restrict lo = &d.low[at];
@@ -363,7 +363,6 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
     const std::uint8_t* const built = columns_->data();
     const std::uint8_t* const learned = learnedColumns_.data();
     ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-    const int lowest = values.lowest();
     std::array<std::uint32_t, Windows> kept{};
     for (int k = 0; k < windows; ++k) kept[static_cast<size_t>(k)] = values.window(lowest + 32 * k);
     const std::array<std::uint32_t, Windows> start = kept;
@@ -405,9 +404,10 @@ template <bool Counting, bool Avx2>
 QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
                                       const std::uint64_t* countedLanes, LaneUse* use) const {
     const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-    const int windows = (values.highest() - values.lowest()) / 32 + 1;
-    if (windows == 1) return narrowWindows<Counting, Avx2, 1>(d, row, wideLanes, countedLanes, use, 1);
-    return narrowWindows<Counting, Avx2, 4>(d, row, wideLanes, countedLanes, use, windows);
+    const int lowest = values.lowest();
+    const int windows = (values.highest() - lowest) / 32 + 1;
+    if (windows == 1) return narrowWindows<Counting, Avx2, 1>(d, row, wideLanes, countedLanes, use, lowest, 1);
+    return narrowWindows<Counting, Avx2, 4>(d, row, wideLanes, countedLanes, use, lowest, windows);
 }
 
 int FastModel::termSpread(const Domains& d, int g) const {

@@ -225,10 +225,6 @@ private:
     std::vector<std::int32_t> columnAt_;
     std::shared_ptr<const std::vector<std::uint8_t>> columns_;
     std::vector<std::uint8_t> learnedColumns_;
-    const std::uint8_t* column(size_t row, size_t lane) const {
-        const std::int32_t at = columnAt_[row * static_cast<size_t>(stride_) + lane];
-        return (static_cast<int>(lane) < learnedFirst_ ? columns_->data() : learnedColumns_.data()) + at;
-    }
     // The lanes from learnedFirst_ on are learned ones; equationLanes_ are the lanes of the
     // variables' own equations, in order, and equationVariables_ their variables.
     int learnedFirst_ = 0;

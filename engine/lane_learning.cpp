@@ -229,7 +229,7 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
         target += static_cast<long long>(w) * (target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows));
     }
     std::vector<int> sums(rows * ValueCount);  // [row * ValueCount + v]: the sum's term
-    std::vector<int> rowLow(rows), rowHigh(rows);
+    std::vector<int> rowLow(rows);
     for (size_t row = 0; row < rows; ++row) {
         int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
@@ -242,7 +242,6 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
         });
         if (high - low > 255) return false;
         rowLow[row] = low;
-        rowHigh[row] = high;
         target -= low;
     }
     if (target < std::numeric_limits<std::int16_t>::min() || target > std::numeric_limits<std::int16_t>::max()) return false;

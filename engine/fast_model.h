@@ -178,13 +178,14 @@ private:
     void fillChoiceFigures(const Domains& d, ChoiceFigures& out) const;
     void choiceFiguresAvx2(const Domains& d, ChoiceFigures& out) const;  // where built
     int spreadOfRow(const Domains& d, int row) const;
-    template <bool Avx2>
+    template <bool Avx2, size_t FixedLanes>
     bool settle(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
+    template <bool Inwards, size_t FixedLanes>
     bool summariseAvx2(Domains& d, int row, std::uint8_t* slack) const;  // where built
-    template <bool Counting, bool Avx2>
+    template <bool Counting, bool Avx2, size_t FixedLanes>
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use) const;
-    template <bool Counting, bool Avx2, size_t Windows>
+    template <bool Counting, bool Avx2, size_t Windows, size_t FixedLanes>
     bool narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use,
                        int lowest, int windows) const;
     void noteFailure(const Domains& d, LaneUse& use) const;

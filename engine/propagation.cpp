@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -233,20 +235,38 @@ QUORVEL_AVX2 inline __m256i WidenHigh(__m256i bytes) {
 }
 
 // MoveExtremes for the 32 lanes from e, the new extremes in registers. They may move either way: a
-// node's share can hold values that propagation had since taken from the node.
+// node's share can hold values that propagation had since taken from the node. `Inwards` when the
+// row's values were narrowed from those its extremes were gathered from, as they are within the
+// fixpoint: each extreme then moves inwards by what a byte holds, and the byte differences are
+// widened rather than both extremes.
+template <bool Inwards>
 QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int16_t* __restrict above,
                                         std::uint8_t* __restrict lo, std::uint8_t* __restrict hi, __m256i mn,
                                         __m256i mx, std::uint8_t* __restrict slack, size_t e, __m256i& worst) {
     const __m256i oldLow = Load32(lo + e);
     const __m256i oldHigh = Load32(hi + e);
+#ifndef NDEBUG
+    if constexpr (Inwards) {
+        const __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(mn, oldLow), mn),
+                                                _mm256_cmpeq_epi8(_mm256_min_epu8(mx, oldHigh), mx));
+        assert(_mm256_movemask_epi8(inside) == -1 && "extremes moved outwards");
+    }
+#endif
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + e), mn);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + e), mx);
     __m256i room[2];
+    const __m256i rise8 = _mm256_sub_epi8(mn, oldLow), fall8 = _mm256_sub_epi8(oldHigh, mx);
     for (int half = 0; half < 2; ++half) {
-        const __m256i rise = half == 0 ? _mm256_sub_epi16(WidenLow(mn), WidenLow(oldLow))
-                                       : _mm256_sub_epi16(WidenHigh(mn), WidenHigh(oldLow));
-        const __m256i fall = half == 0 ? _mm256_sub_epi16(WidenLow(oldHigh), WidenLow(mx))
-                                       : _mm256_sub_epi16(WidenHigh(oldHigh), WidenHigh(mx));
+        __m256i rise, fall;
+        if constexpr (Inwards) {
+            rise = half == 0 ? WidenLow(rise8) : WidenHigh(rise8);
+            fall = half == 0 ? WidenLow(fall8) : WidenHigh(fall8);
+        } else {
+            rise = half == 0 ? _mm256_sub_epi16(WidenLow(mn), WidenLow(oldLow))
+                             : _mm256_sub_epi16(WidenHigh(mn), WidenHigh(oldLow));
+            fall = half == 0 ? _mm256_sub_epi16(WidenLow(oldHigh), WidenLow(mx))
+                             : _mm256_sub_epi16(WidenHigh(oldHigh), WidenHigh(mx));
+        }
         std::int16_t* underAt = below + e + 16 * static_cast<size_t>(half);
         std::int16_t* overAt = above + e + 16 * static_cast<size_t>(half);
         const __m256i under = _mm256_sub_epi16(Load32(underAt), rise);
@@ -265,8 +285,10 @@ QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int
 
 // summarise, with a row's extremes gathered in registers, 128 lanes at a time. The values are
 // walked bit by bit in each block (not by forEach: a lambda would not be built for AVX2).
+// `FixedLanes` is the model's stride where known when built (0 where not; see settle).
+template <bool Inwards, size_t FixedLanes>
 QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack) const {
-    const size_t lanes = static_cast<size_t>(stride_);
+    const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
     std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
     std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
     ValueSet rest = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
@@ -294,10 +316,10 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
                 mx3 = _mm256_max_epu8(mx3, t3);
             }
         }
-        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn0, mx0, slack, e, worst);
-        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn1, mx1, slack, e + 32, worst);
-        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn2, mx2, slack, e + 64, worst);
-        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn3, mx3, slack, e + 96, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn0, mx0, slack, e, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn1, mx1, slack, e + 32, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn2, mx2, slack, e + 64, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn3, mx3, slack, e + 96, worst);
     }
     for (; e < lanes; e += 32) {
         __m256i mn = Load32(first + e), mx = mn;
@@ -308,7 +330,7 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
                 mx = _mm256_max_epu8(mx, t);
             }
         }
-        MoveExtremes32(d.below.data(), d.above.data(), lo, hi, mn, mx, slack, e, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn, mx, slack, e, worst);
     }
     // Reachable when no lane's room is below 0: no sign bit set.
     return _mm256_movemask_epi8(worst) == 0;
@@ -350,10 +372,10 @@ QUORVEL_AVX2 inline std::uint32_t WithinBoundsAvx2(const std::uint8_t* column, i
 // the ceiling is at least the row's smallest term and the floor at most its largest, and the
 // ceiling never below the floor. The row's values are taken in `Windows` windows of 32 from its
 // lowest (one holds them all but near the top of the search), `windows` of them in use.
-template <bool Counting, bool Avx2, size_t Windows>
+template <bool Counting, bool Avx2, size_t Windows, size_t FixedLanes>
 QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes,
                                              LaneUse* use, int lowest, int windows) const {
-    const size_t lanes = static_cast<size_t>(stride_);
+    const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
     const size_t at = static_cast<size_t>(row) * lanes;
     const std::uint8_t* __restrict lo = &d.low[at];
     const std::uint8_t* __restrict hi = &d.high[at];
@@ -400,14 +422,14 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
 
 // A lane where the row spreads no wider than the slack keeps every value, so only the wide lanes
 // are looked at.
-template <bool Counting, bool Avx2>
+template <bool Counting, bool Avx2, size_t FixedLanes>
 QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
                                       const std::uint64_t* countedLanes, LaneUse* use) const {
     const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     const int lowest = values.lowest();
     const int windows = (values.highest() - lowest) / 32 + 1;
-    if (windows == 1) return narrowWindows<Counting, Avx2, 1>(d, row, wideLanes, countedLanes, use, lowest, 1);
-    return narrowWindows<Counting, Avx2, 4>(d, row, wideLanes, countedLanes, use, lowest, windows);
+    if (windows == 1) return narrowWindows<Counting, Avx2, 1, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, 1);
+    return narrowWindows<Counting, Avx2, 4, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, windows);
 }
 
 int FastModel::termSpread(const Domains& d, int g) const {
@@ -466,20 +488,28 @@ QUORVEL_AVX2 void FastModel::choiceFiguresAvx2(const Domains& d, ChoiceFigures& 
 // already see the tighter bounds; the fixpoint is the same as when every row is filtered against
 // one pass's bounds, in about a sixth less time. It is reached when every row with a choice has
 // been looked at since the last change.
-template <bool Avx2>
+// `FixedLanes` is the stride when it is known as the loops are built (0: read from the model).
+// Nearly every node of a long search runs on a model cut to one vector block of 128 lanes, and
+// loops of a known length lose their counting and their ends. Counted in instructions on one
+// core, that and the inward moves of MoveExtremes32 took the 28-blank template with letters asked
+// for twice to 0.86 of what it took and the repeated-letter kind to 0.89 (the inward moves alone:
+// 0.98); the search is the same.
+template <bool Avx2, size_t FixedLanes>
 QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use) const {
-    const size_t lanes = static_cast<size_t>(stride_);
+    const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
     alignas(64) std::uint8_t slack[MaxStride];
     std::uint64_t wide[MaxStride / 64];
     // Only the last row's slack counts every row's extremes.
     bool reachable = true;
-    const auto summariseRow = [&](int row) {
+    // The rows narrowed by the caller may have had values back since they were last gathered
+    // (see MoveExtremes32); those narrowed here have not.
+    const auto summariseRow = [&](int row, auto inwards) {
 #if QUORVEL_AVX2_BUILD
-        if constexpr (Avx2) return summariseAvx2(d, row, slack);
+        if constexpr (Avx2) return summariseAvx2<decltype(inwards)::value, FixedLanes>(d, row, slack);
 #endif
         return summarise(d, row, slack);
     };
-    for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c));
+    for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c), std::false_type{});
     std::uint64_t counted[MaxStride / 64];  // one bit per lane counted in use
     if (use != nullptr) {
         use->pruned.resize(std::max(use->pruned.size(), static_cast<size_t>(laneCount_)), 0);
@@ -507,10 +537,10 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
         } else
 #endif
         if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
-        if (use == nullptr ? !filter<false, Avx2>(d, row, wide, nullptr, nullptr) : !filter<true, Avx2>(d, row, wide, counted, use))
+        if (use == nullptr ? !filter<false, Avx2, FixedLanes>(d, row, wide, nullptr, nullptr) : !filter<true, Avx2, FixedLanes>(d, row, wide, counted, use))
             continue;
         if (values.empty()) return false;
-        if (!summariseRow(row)) {
+        if (!summariseRow(row, std::true_type{})) {
             if (use != nullptr) noteFailure(d, *use);
             return false;
         }
@@ -523,12 +553,13 @@ bool FastModel::propagate(Domains& d, RowMask changed, LaneUse* use) const {
 #if QUORVEL_AVX2_BUILD
     if (ProcessorHasAvx2()) return propagateAvx2(d, changed, use);
 #endif
-    return settle<false>(d, changed, use);
+    return settle<false, 0>(d, changed, use);
 }
 
 #if QUORVEL_AVX2_BUILD
 QUORVEL_AVX2 bool FastModel::propagateAvx2(Domains& d, RowMask changed, LaneUse* use) const {
-    return settle<true>(d, changed, use);
+    if (stride_ == 128) return settle<true, 128>(d, changed, use);
+    return settle<true, 0>(d, changed, use);
 }
 #endif
 

@@ -509,6 +509,7 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
 #endif
         return summarise(d, row, slack);
     };
+    if (changed == 0) return true;  // settled already; the slack comes from the rows summarised here
     for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c), std::false_type{});
     std::uint64_t counted[MaxStride / 64];  // one bit per lane counted in use
     if (use != nullptr) {

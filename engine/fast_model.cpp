@@ -432,7 +432,7 @@ void FastModel::buildColumns() {
     }
     // Value by value, reading each value's terms in order; the values outside a row's domain are
     // never tested, whatever their column holds.
-    std::vector<std::uint8_t> columns(rows * built * ColumnLength, static_cast<std::uint8_t>(Bias));
+    ColumnBytes columns(rows * built * ColumnLength, static_cast<std::uint8_t>(Bias));
     for (size_t row = 0; row < rows; ++row) {
         std::uint8_t* const rowColumns = &columns[row * built * ColumnLength];
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
@@ -440,7 +440,7 @@ void FastModel::buildColumns() {
             for (size_t e = 0; e < built; ++e) rowColumns[e * ColumnLength + static_cast<size_t>(v)] = t[e];
         });
     }
-    columns_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(columns));
+    columns_ = std::make_shared<const ColumnBytes>(std::move(columns));
     learnedColumns_.assign(static_cast<size_t>(learnedCount_) * rows * ColumnLength, static_cast<std::uint8_t>(Bias));
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,19 @@
 #include "value_set.h"
 
 namespace quorvel {
+
+// Storage that starts on a cache line, for the columns of FastModel.
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t Line{64};
+    LineAllocator() = default;
+    template <class U>
+    LineAllocator(const LineAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Line)); }
+    void deallocate(T* p, std::size_t n) { ::operator delete(p, n * sizeof(T), Line); }
+    friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
+};
 
 // The search's equations, with the slots that count the same thing from the same base count merged
 // into one variable (their right-hand sides are equal, so their values must be). For variable g
@@ -211,21 +225,26 @@ private:
     std::vector<std::int16_t> target_;  // [lane]: the right-hand side
     std::vector<std::uint8_t> terms_;   // [(row * ValueCount + value) * stride_ + lane], biased
     // The terms again, lane by lane: for each row and lane, a column of the terms of the values 0
-    // to 100 in order (biased, as in terms_), with room past them for a window of 32 from any
-    // value. The few lanes where a row's values can leave the bounds then test the values of a
-    // window at once, a few vector compares on one stretch of memory: the level sets that did it
+    // to 100 in order (biased, as in terms_), in four windows of 32 values. The few lanes where a
+    // row's values can leave the bounds then test the values of a window at once, a few vector
+    // compares on one stretch of memory: the level sets that did it
     // with two look-ups per lane, each to a set of its own, made propagation take the most misses
     // of the nearest cache (measured on the 28-blank template with letters asked for twice: 34
     // million in all, of which 14 million were those look-ups, against 20 million so).
     // The columns of the lanes built with the model never change, so copies of a model share
     // them; those of the learned lanes are the model's own, written as each lane is learned.
     // columnAt_[row * stride_ + lane] is where a column starts: in *columns_ for the built lanes,
-    // in learnedColumns_ for the learned ones.
-    static constexpr size_t ColumnLength = 136;  // a column's values, and a window past the last
-    static_assert(ColumnLength >= ValueCount + 31, "a window of 32 from any value stays in its column");
+    // in learnedColumns_ for the learned ones. The windows start at the multiples of 32 and the
+    // columns on a cache line, so that a window lies within one line: a window from the row's
+    // lowest value spanned two lines half the time. Simulated with this machine's caches on the
+    // 28-blank template with letters asked for twice, that took 0.92 of the misses of the nearest
+    // cache, and with half of each cache 0.78 of those of the next; the search is the same.
+    static constexpr size_t ColumnLength = 128;
+    static_assert(ColumnLength % 64 == 0 && ColumnLength >= ValueCount, "whole windows of 32, on whole lines");
+    using ColumnBytes = std::vector<std::uint8_t, LineAllocator<std::uint8_t>>;
     std::vector<std::int32_t> columnAt_;
-    std::shared_ptr<const std::vector<std::uint8_t>> columns_;
-    std::vector<std::uint8_t> learnedColumns_;
+    std::shared_ptr<const ColumnBytes> columns_;
+    ColumnBytes learnedColumns_;
     // The lanes from learnedFirst_ on are learned ones; equationLanes_ are the lanes of the
     // variables' own equations, in order, and equationVariables_ their variables.
     int learnedFirst_ = 0;

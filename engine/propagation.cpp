@@ -370,8 +370,9 @@ QUORVEL_AVX2 inline std::uint32_t WithinBoundsAvx2(const std::uint8_t* column, i
 // filter's bounds, lane by lane: a kept value's term must leave the other terms, at their
 // extremes, able to reach the lane's target: floor <= term <= ceiling. With every room at least 0
 // the ceiling is at least the row's smallest term and the floor at most its largest, and the
-// ceiling never below the floor. The row's values are taken in `Windows` windows of 32 from its
-// lowest (one holds them all but near the top of the search), `windows` of them in use.
+// ceiling never below the floor. The row's values are taken in `Windows` windows of 32 from
+// `lowest`, a multiple of 32 (one holds them all but near the top of the search), `windows` of
+// them in use.
 template <bool Counting, bool Avx2, size_t Windows, size_t FixedLanes>
 QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes,
                                              LaneUse* use, int lowest, int windows) const {
@@ -426,8 +427,8 @@ template <bool Counting, bool Avx2, size_t FixedLanes>
 QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
                                       const std::uint64_t* countedLanes, LaneUse* use) const {
     const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-    const int lowest = values.lowest();
-    const int windows = (values.highest() - lowest) / 32 + 1;
+    const int lowest = values.lowest() & ~31;  // the window that holds it (see columnAt_)
+    const int windows = (values.highest() >> 5) - (lowest >> 5) + 1;
     if (windows == 1) return narrowWindows<Counting, Avx2, 1, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, 1);
     return narrowWindows<Counting, Avx2, 4, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, windows);
 }

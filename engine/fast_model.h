@@ -24,7 +24,7 @@ struct LineAllocator {
     template <class U>
     LineAllocator(const LineAllocator<U>&) {}
     T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), Line)); }
-    void deallocate(T* p, std::size_t n) { ::operator delete(p, n * sizeof(T), Line); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, Line); }  // unsized: clang needs a flag for the sized one
     friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
 };
 

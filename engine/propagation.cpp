@@ -504,7 +504,7 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
     bool reachable = true;
     // The rows narrowed by the caller may have had values back since they were last gathered
     // (see MoveExtremes32); those narrowed here have not.
-    const auto summariseRow = [&](int row, auto inwards) {
+    const auto summariseRow = [&](int row, [[maybe_unused]] auto inwards) {
 #if QUORVEL_AVX2_BUILD
         if constexpr (Avx2) return summariseAvx2<decltype(inwards)::value, FixedLanes>(d, row, slack);
 #endif

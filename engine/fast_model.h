@@ -227,10 +227,10 @@ private:
     // The terms again, lane by lane: for each row and lane, a column of the terms of the values 0
     // to 100 in order (biased, as in terms_), in four windows of 32 values. The few lanes where a
     // row's values can leave the bounds then test the values of a window at once, a few vector
-    // compares on one stretch of memory: the level sets that did it
-    // with two look-ups per lane, each to a set of its own, made propagation take the most misses
-    // of the nearest cache (measured on the 28-blank template with letters asked for twice: 34
-    // million in all, of which 14 million were those look-ups, against 20 million so).
+    // compares on one stretch of memory: the level sets that did it with two look-ups per lane,
+    // each to a set of its own, made propagation take the most misses of the nearest cache
+    // (measured on the 28-blank template with letters asked for twice: 34 million in all, of which
+    // 14 million were those look-ups, against 20 million so).
     // The columns of the lanes built with the model never change, so copies of a model share
     // them; those of the learned lanes are the model's own, written as each lane is learned.
     // columnAt_[row * stride_ + lane] is where a column starts: in *columns_ for the built lanes,

@@ -326,8 +326,8 @@ TLetterArray ParsedSlots(const std::string& text, std::int32_t& total) {
     return letters;
 }
 
-// Propagation reads a row's values 32 at a time from its lowest; a window can start in either
-// word and reach into the next.
+// Propagation reads a row's values 32 at a time from the multiple of 32 at or below its lowest;
+// the windows themselves take any start, in either word and reaching into the next.
 TEST(ValueSet, WindowsReadAndTakeOutTheValuesTheyHold) {
     ValueSet sparse;
     for (int v = 0; v <= MaxNumber; v += 3) sparse.insert(v);

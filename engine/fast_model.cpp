@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -10,6 +11,55 @@
 #include "number_words.h"
 
 namespace quorvel {
+
+FastModel::Domains& FastModel::Domains::operator=(const Domains& other) {
+    if (this == &other) return *this;
+    values = other.values;
+    below = other.below;
+    above = other.above;
+    rows_ = other.rows_;
+    lanes_ = other.lanes_;
+    store_.resize(other.store_.size());
+    for (size_t row = 0; row < rows_; ++row) {
+        std::memmove(ownRow(row), other.rowAt_[row], 2 * lanes_);  // other may share this one's rows
+        settleRow(row);
+    }
+    return *this;
+}
+
+bool operator==(const FastModel::Domains& a, const FastModel::Domains& b) {
+    if (a.values != b.values || a.below != b.below || a.above != b.above || a.rows_ != b.rows_ || a.lanes_ != b.lanes_)
+        return false;
+    for (size_t row = 0; row < a.rows_; ++row)
+        if (std::memcmp(a.rowAt_[row], b.rowAt_[row], 2 * a.lanes_) != 0) return false;
+    return true;
+}
+
+void FastModel::Domains::branchFrom(const Domains& parent) {
+    values = parent.values;
+    below = parent.below;
+    above = parent.above;
+    rows_ = parent.rows_;
+    lanes_ = parent.lanes_;
+    rowAt_ = parent.rowAt_;
+    // What the store held is a former child's, which nothing points into any more.
+    store_.resize(parent.store_.size());
+}
+
+void FastModel::Domains::flatten() {
+    for (size_t row = 0; row < rows_; ++row) {
+        if (owns(row)) continue;
+        std::memcpy(ownRow(row), rowAt_[row], 2 * lanes_);
+        settleRow(row);
+    }
+}
+
+void FastModel::Domains::layOut(size_t rows, size_t lanes, std::uint8_t bias) {
+    rows_ = rows;
+    lanes_ = lanes;
+    store_.assign(rows * 2 * lanes, bias);
+    for (size_t row = 0; row < rows; ++row) settleRow(row);
+}
 
 struct FastModel::Variable {
     char marker = InactiveMarker;
@@ -391,10 +441,10 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
 void FastModel::narrowLanes(Domains& d) const {
     if (laneFrom_.empty()) return;
     const size_t rows = rows_.size();
-    const size_t from = static_cast<size_t>(fromStride_), lanes = static_cast<size_t>(stride_);
+    const size_t lanes = static_cast<size_t>(stride_);
     Domains narrow;
-    narrow.low.assign(rows * lanes, Bias);
-    narrow.high.assign(rows * lanes, Bias);
+    narrow.layOut(rows, lanes, Bias);
+    narrow.values = std::move(d.values);
     narrow.below.assign(lanes, 0);  // the lanes past those in use hold the bias alone
     narrow.above.assign(lanes, 0);
     for (size_t e = 0; e < laneFrom_.size(); ++e) {
@@ -402,14 +452,11 @@ void FastModel::narrowLanes(Domains& d) const {
         narrow.below[e] = d.below[f];
         narrow.above[e] = d.above[f];
         for (size_t row = 0; row < rows; ++row) {
-            narrow.low[row * lanes + e] = d.low[row * from + f];
-            narrow.high[row * lanes + e] = d.high[row * from + f];
+            narrow.ownRow(row)[e] = d.low(row)[f];
+            narrow.ownRow(row)[lanes + e] = d.high(row)[f];
         }
     }
-    d.low = std::move(narrow.low);
-    d.high = std::move(narrow.high);
-    d.below = std::move(narrow.below);
-    d.above = std::move(narrow.above);
+    d = std::move(narrow);
 }
 
 void FastModel::widenLanes(Domains& d, const FastModel& whole) const {

@@ -40,20 +40,56 @@ struct LineAllocator {
 // Built in fast_model.cpp; propagation lives in propagation.cpp.
 class FastModel {
 public:
-    // What propagation keeps per node: the domains and, per lane, the smallest and largest term of
-    // every variable, and the room their sums leave on either side of the lane's target. Sized for
-    // one model; copying it is a flat copy.
-    struct Domains {
-        std::vector<ValueSet> values;
-        std::vector<std::uint8_t> low;    // [row * lanes + lane], biased terms
-        std::vector<std::uint8_t> high;
-        std::vector<std::int16_t> below;  // [lane]: the target less the sum of the lows
-        std::vector<std::int16_t> above;  // [lane]: the sum of the highs less the target
-    };
-
     // At most this many distinct counted things; the parser makes at most 28 (26 letters, vowels,
     // consonants), since the slots of one letter share one base count.
     static constexpr int MaxVariables = 32;
+
+    // What propagation keeps per node: the domains and, per lane, the smallest and largest term of
+    // every variable, and the room their sums leave on either side of the lane's target. Sized for
+    // one model. A copy holds all of its own; a node branched from another (branchFrom) shares with
+    // it the rows' extremes that it has not moved, and writes a row's into its own store when it
+    // moves them. Most of a node is its rows' extremes (4.6 of 5.4 KB on the 28-blank template
+    // with letters asked for twice), and a child moves those of about half its rows or fails
+    // first: copying them all for every child was a quarter of the misses of the nearest cache.
+    // Shared, the search is the same in 0.95 of the instructions and 0.89 of those misses
+    // (simulated with this machine's caches), and timed in turn it took 0.97 of the time.
+    struct Domains {
+        std::vector<ValueSet> values;
+        std::vector<std::int16_t> below;  // [lane]: the target less the sum of the lows
+        std::vector<std::int16_t> above;  // [lane]: the sum of the highs less the target
+
+        Domains() = default;
+        Domains(const Domains& other) { *this = other; }
+        Domains& operator=(const Domains& other);
+        // Moving keeps the store where it is, and with it what points into it.
+        Domains(Domains&&) noexcept = default;
+        Domains& operator=(Domains&&) noexcept = default;
+        friend bool operator==(const Domains& a, const Domains& b);
+
+        // A child of `parent`, for a search that keeps the parent as it is while the child lives.
+        void branchFrom(const Domains& parent);
+        // Every row's extremes in the node's own store.
+        void flatten();
+
+        // A row's lowest terms, lane by lane (biased); its highest follow them.
+        const std::uint8_t* low(size_t row) const { return rowAt_[row]; }
+        const std::uint8_t* high(size_t row) const { return rowAt_[row] + lanes_; }
+        // For propagation: the row's place in the node's own store, and moving the row there once
+        // its extremes are written.
+        std::uint8_t* ownRow(size_t row) { return store_.data() + row * 2 * lanes_; }
+        bool owns(size_t row) const { return rowAt_[row] == store_.data() + row * 2 * lanes_; }
+        void settleRow(size_t row) { rowAt_[row] = ownRow(row); }
+        // For a lane learned: where the row's extremes are, its own or shared.
+        std::uint8_t* rowForLane(size_t row) { return rowAt_[row]; }
+        // Sizes the store for `rows` rows of `lanes` lanes, each at the bias, all its own.
+        void layOut(size_t rows, size_t lanes, std::uint8_t bias);
+
+    private:
+        std::vector<std::uint8_t> store_;  // [row * 2 * lanes]: its lows, then its highs
+        std::array<std::uint8_t*, MaxVariables> rowAt_{};
+        size_t rows_ = 0, lanes_ = 0;
+    };
+
     // One bit per variable with a choice: which rows propagation must look at again.
     using RowMask = std::uint32_t;
     static_assert(std::numeric_limits<RowMask>::digits >= MaxVariables, "a row mask holds every variable");

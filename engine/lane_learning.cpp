@@ -279,8 +279,11 @@ void FastModel::summariseLearned(Domains& d, int slot) const {
                 high = std::max<int>(high, column[v]);
             });
         }
-        d.low[row * lanes + lane] = static_cast<std::uint8_t>(low);
-        d.high[row * lanes + lane] = static_cast<std::uint8_t>(high);
+        // A row shared with the node this one was branched from has the same values there, so
+        // writing it there too gives that node what its own summary gives it.
+        std::uint8_t* const extremes = d.rowForLane(row);
+        extremes[lane] = static_cast<std::uint8_t>(low);
+        extremes[lanes + lane] = static_cast<std::uint8_t>(high);
         lowSum += low;
         highSum += high;
     }
@@ -295,11 +298,12 @@ void FastModel::adoptLearned(Domains& d) const {
 // A model that learned nothing has every learned term at the bias, and its target there too.
 void FastModel::forgetLearned(Domains& d) const {
     const size_t lanes = static_cast<size_t>(stride_);
+    d.flatten();
     for (int slot = 0; slot < learnedCount_; ++slot) {
         const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
         for (size_t row = 0; row < rows_.size(); ++row) {
-            d.low[row * lanes + lane] = Bias;
-            d.high[row * lanes + lane] = Bias;
+            d.ownRow(row)[lane] = Bias;
+            d.ownRow(row)[lanes + lane] = Bias;
         }
         d.below[lane] = 0;
         d.above[lane] = 0;

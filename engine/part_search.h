@@ -214,7 +214,7 @@ private:
                 std::swap(child, own);
                 own.values.clear();  // left for the next node there to fill (see install)
             } else {
-                child = d;
+                child.branchFrom(d);  // d stays as it is until its last branch
             }
             child.values[static_cast<size_t>(best)] = part;
             FastModel::LaneUse* const use = nodes_ < chooseLanesAfter_ || nodes_ >= rankLearnedFrom_ ? &use_ : nullptr;
@@ -345,6 +345,10 @@ private:
         if (!cut) return;
         own_ = std::make_unique<FastModel>(std::move(*cut));
         model_ = own_.get();
+        // Each node gets its own rows before any is laid out anew: the nodes below share theirs.
+        if (!root_.values.empty()) root_.flatten();
+        for (size_t k = 0; k < depth; ++k)
+            if (!stack_[k].values.empty()) stack_[k].flatten();
         if (!root_.values.empty()) model_->narrowLanes(root_);
         for (size_t k = 0; k < depth; ++k)
             if (!stack_[k].values.empty()) model_->narrowLanes(stack_[k]);

@@ -63,14 +63,13 @@ bool FastModel::restrict(Domains& d, int g, const std::vector<ValueSet>& box, La
 void FastModel::summariseAll(Domains& d) const {
     const size_t rows = rows_.size();
     const size_t lanes = static_cast<size_t>(stride_);
-    d.low.assign(rows * lanes, Bias);
-    d.high.assign(rows * lanes, Bias);
+    d.layOut(rows, lanes, Bias);
     d.below = target_;
     d.above.assign(lanes, 0);
     for (size_t e = 0; e < lanes; ++e) d.above[e] = static_cast<std::int16_t>(-target_[e]);
     for (size_t row = 0; row < rows; ++row) {
-        std::uint8_t* lo = &d.low[row * lanes];
-        std::uint8_t* hi = &d.high[row * lanes];
+        std::uint8_t* lo = d.ownRow(row);
+        std::uint8_t* hi = lo + lanes;
         bool first = true;
         d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const std::uint8_t* t = term(static_cast<int>(row), v);
@@ -120,17 +119,17 @@ QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __rest
     }
 }
 
-// Moves a row's stored extremes to new ones, the room on either side of each target with them, and
+// Moves a row's extremes from where they were to new ones in the node's own store, the room on either side of each target with them, and
 // the slack of each lane: the room on the nearer side, capped to a byte (no term is wider). False
 // when a target is out of reach.
 QUORVEL_INLINE bool MoveExtremes(std::int16_t* __restrict below, std::int16_t* __restrict above,
-                                 std::uint8_t* __restrict lo, std::uint8_t* __restrict hi,
-                                 const std::uint8_t* __restrict mn, const std::uint8_t* __restrict mx,
+                                 const std::uint8_t* fromLow, const std::uint8_t* fromHigh, std::uint8_t* lo,
+                                 std::uint8_t* hi, const std::uint8_t* __restrict mn, const std::uint8_t* __restrict mx,
                                  std::uint8_t* __restrict slack, size_t lanes) {
     std::int16_t worst = 0;
     for (size_t e = 0; e < lanes; ++e) {
-        const auto under = static_cast<std::int16_t>(below[e] - (mn[e] - lo[e]));
-        const auto over = static_cast<std::int16_t>(above[e] + (mx[e] - hi[e]));
+        const auto under = static_cast<std::int16_t>(below[e] - (mn[e] - fromLow[e]));
+        const auto over = static_cast<std::int16_t>(above[e] + (mx[e] - fromHigh[e]));
         below[e] = under;
         above[e] = over;
         lo[e] = mn[e];
@@ -201,8 +200,12 @@ QUORVEL_AVX2 inline bool WiderLanesAvx2(std::uint64_t* __restrict wide, const st
 
 QUORVEL_INLINE bool FastModel::summarise(Domains& d, int row, std::uint8_t* slack) const {
     const size_t lanes = static_cast<size_t>(stride_);
-    std::uint8_t* __restrict lo = &d.low[static_cast<size_t>(row) * lanes];
-    std::uint8_t* __restrict hi = &d.high[static_cast<size_t>(row) * lanes];
+    const auto at = static_cast<size_t>(row);
+    const std::uint8_t* const fromLow = d.low(at);
+    const std::uint8_t* const fromHigh = d.high(at);
+    std::uint8_t* const lo = d.ownRow(at);
+    std::uint8_t* const hi = lo + lanes;
+    d.settleRow(at);
     ValueSet rest = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     const auto takeLowest = [&rest] {
         const int v = rest.lowest();
@@ -211,12 +214,12 @@ QUORVEL_INLINE bool FastModel::summarise(Domains& d, int row, std::uint8_t* slac
     };
     const std::uint8_t* first = term(row, takeLowest());
     if (rest.empty()) {  // most often: the value just assigned
-        return MoveExtremes(d.below.data(), d.above.data(), lo, hi, first, first, slack, lanes);
+        return MoveExtremes(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, first, first, slack, lanes);
     }
     alignas(64) std::uint8_t mn[MaxStride], mx[MaxStride];
     MinMaxOf(mn, mx, first, term(row, takeLowest()), lanes);
     rest.forEach([&](int v) { MinMaxInto(mn, mx, term(row, v), lanes); });
-    return MoveExtremes(d.below.data(), d.above.data(), lo, hi, mn, mx, slack, lanes);
+    return MoveExtremes(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn, mx, slack, lanes);
 }
 
 #if QUORVEL_AVX2_BUILD
@@ -241,10 +244,11 @@ QUORVEL_AVX2 inline __m256i WidenHigh(__m256i bytes) {
 // widened rather than both extremes.
 template <bool Inwards>
 QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int16_t* __restrict above,
-                                        std::uint8_t* __restrict lo, std::uint8_t* __restrict hi, __m256i mn,
-                                        __m256i mx, std::uint8_t* __restrict slack, size_t e, __m256i& worst) {
-    const __m256i oldLow = Load32(lo + e);
-    const __m256i oldHigh = Load32(hi + e);
+                                        const std::uint8_t* fromLow, const std::uint8_t* fromHigh, std::uint8_t* lo,
+                                        std::uint8_t* hi, __m256i mn, __m256i mx, std::uint8_t* __restrict slack, size_t e,
+                                        __m256i& worst) {
+    const __m256i oldLow = Load32(fromLow + e);
+    const __m256i oldHigh = Load32(fromHigh + e);
 #ifndef NDEBUG
     if constexpr (Inwards) {
         const __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(mn, oldLow), mn),
@@ -289,8 +293,12 @@ QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int
 template <bool Inwards, size_t FixedLanes>
 QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack) const {
     const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
-    std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
-    std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
+    const auto at = static_cast<size_t>(row);
+    const std::uint8_t* const fromLow = d.low(at);
+    const std::uint8_t* const fromHigh = fromLow + lanes;
+    std::uint8_t* const lo = d.ownRow(at);
+    std::uint8_t* const hi = lo + lanes;
+    d.settleRow(at);
     ValueSet rest = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     const std::uint8_t* const terms = term(row, 0);
     const std::uint8_t* const first = terms + static_cast<size_t>(rest.lowest()) * lanes;
@@ -316,10 +324,10 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
                 mx3 = _mm256_max_epu8(mx3, t3);
             }
         }
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn0, mx0, slack, e, worst);
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn1, mx1, slack, e + 32, worst);
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn2, mx2, slack, e + 64, worst);
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn3, mx3, slack, e + 96, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn0, mx0, slack, e, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn1, mx1, slack, e + 32, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn2, mx2, slack, e + 64, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn3, mx3, slack, e + 96, worst);
     }
     for (; e < lanes; e += 32) {
         __m256i mn = Load32(first + e), mx = mn;
@@ -330,7 +338,7 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
                 mx = _mm256_max_epu8(mx, t);
             }
         }
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), lo, hi, mn, mx, slack, e, worst);
+        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn, mx, slack, e, worst);
     }
     // Reachable when no lane's room is below 0: no sign bit set.
     return _mm256_movemask_epi8(worst) == 0;
@@ -378,8 +386,8 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
                                              LaneUse* use, int lowest, int windows) const {
     const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
     const size_t at = static_cast<size_t>(row) * lanes;
-    const std::uint8_t* __restrict lo = &d.low[at];
-    const std::uint8_t* __restrict hi = &d.high[at];
+    const std::uint8_t* __restrict lo = d.low(static_cast<size_t>(row));
+    const std::uint8_t* __restrict hi = lo + lanes;
     const std::int16_t* __restrict below = d.below.data();
     const std::int16_t* __restrict above = d.above.data();
     const std::int32_t* __restrict columnAt = &columnAt_[at];
@@ -439,9 +447,8 @@ int FastModel::termSpread(const Domains& d, int g) const {
 }
 
 QUORVEL_INLINE int FastModel::spreadOfRow(const Domains& d, int row) const {
-    const size_t lanes = static_cast<size_t>(stride_);
-    const std::uint8_t* lo = &d.low[static_cast<size_t>(row) * lanes];
-    const std::uint8_t* hi = &d.high[static_cast<size_t>(row) * lanes];
+    const std::uint8_t* lo = d.low(static_cast<size_t>(row));
+    const std::uint8_t* hi = d.high(static_cast<size_t>(row));
     const auto count = static_cast<size_t>(countLanes_);
     int spread = 0;
 #if defined(__SSE2__)
@@ -532,13 +539,13 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
         ++unchanged;
         const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
         if (values.size() < 2) continue;  // no spread: the slack alone judges a single value
-        const size_t at = static_cast<size_t>(row) * lanes;
+        const std::uint8_t* const lo = d.low(static_cast<size_t>(row));
 #if QUORVEL_AVX2_BUILD
         if constexpr (Avx2) {
-            if (!WiderLanesAvx2(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
+            if (!WiderLanesAvx2(wide, lo, lo + lanes, slack, lanes)) continue;
         } else
 #endif
-        if (!WiderLanes(wide, &d.low[at], &d.high[at], slack, lanes)) continue;
+        if (!WiderLanes(wide, lo, lo + lanes, slack, lanes)) continue;
         if (use == nullptr ? !filter<false, Avx2, FixedLanes>(d, row, wide, nullptr, nullptr) : !filter<true, Avx2, FixedLanes>(d, row, wide, counted, use))
             continue;
         if (values.empty()) return false;

@@ -399,10 +399,7 @@ TEST(FastModel, LearnedSumsProveTheirNodesEmptyAndCutNoTrueCombination) {
                     learner.adoptLearned(ruledOut);
                     FastModel::Domains fresh = ruledOut;
                     learner.summariseAll(fresh);
-                    EXPECT_EQ(ruledOut.low, fresh.low);
-                    EXPECT_EQ(ruledOut.high, fresh.high);
-                    EXPECT_EQ(ruledOut.below, fresh.below);
-                    EXPECT_EQ(ruledOut.above, fresh.above);
+                    EXPECT_TRUE(ruledOut == fresh);
                     EXPECT_FALSE(learner.restrict(ruledOut, open));
                 }
                 return;
@@ -452,11 +449,9 @@ TEST(FastModel, KeepingTheLanesThatPrunedMostCutsNoTrueCombination) {
             cut->narrowLanes(narrowed);
             FastModel::Domains summarised = narrowed;
             cut->summariseAll(summarised);
-            EXPECT_TRUE(narrowed.low == summarised.low && narrowed.high == summarised.high &&
-                        narrowed.below == summarised.below && narrowed.above == summarised.above);
+            EXPECT_TRUE(narrowed == summarised);
             cut->widenLanes(narrowed, whole);
-            EXPECT_TRUE(narrowed.low == root.low && narrowed.high == root.high && narrowed.below == root.below &&
-                        narrowed.above == root.above);
+            EXPECT_TRUE(narrowed == root);
         }
         const auto expected = ModelSolutions(whole);
         EXPECT_EQ(ModelSolutions(*cut), expected);
@@ -494,8 +489,7 @@ TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) 
                     const bool keptGrown = model.restrict(grown, h);
                     ASSERT_EQ(keptGrown, model.restrict(fresh, h)) << "variable " << h << " after " << g << " = " << v;
                     if (keptGrown) {
-                        ASSERT_TRUE(grown.values == fresh.values && grown.low == fresh.low && grown.high == fresh.high &&
-                                    grown.below == fresh.below && grown.above == fresh.above);
+                        ASSERT_TRUE(grown == fresh);
                     }
                     ++checked;
                 }
@@ -503,6 +497,56 @@ TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) 
         }
     }
     EXPECT_GT(checked, 500);
+}
+
+// A node branched from another shares the rows it has not narrowed with it. Two levels down, it
+// must settle as a copy does, and leave the nodes above it as they were.
+TEST(FastModel, ABranchedNodeSettlesAsACopyAndLeavesItsParentsAlone) {
+    TemplateMaker maker(2718, 9, 18);
+    int checked = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::string text = maker.make(1e30);
+        SCOPED_TRACE(text);
+        std::int32_t total = 0;
+        const TLetterArray letters = ParsedSlots(text, total);
+        const FastModel model(letters, total);
+        FastModel::Domains root;
+        if (!model.initialise(root)) continue;
+        const FastModel::Domains rootBefore = root;
+        const auto settle = [&](const FastModel::Domains& from, int g, const ValueSet& part, FastModel::Domains& branched) {
+            FastModel::Domains copied = from;
+            branched.branchFrom(from);
+            copied.values[static_cast<size_t>(g)] = part;
+            branched.values[static_cast<size_t>(g)] = part;
+            const bool kept = model.restrict(branched, g);
+            EXPECT_EQ(kept, model.restrict(copied, g));
+            if (kept) {
+                EXPECT_TRUE(branched == copied && FastModel::Domains(branched) == copied);
+            }
+            return kept;
+        };
+        FastModel::Domains child, grandchild;
+        for (int g = 0; g < model.variableCount(); ++g) {
+            const ValueSet values = root.values[static_cast<size_t>(g)];
+            if (values.size() < 2) continue;
+            // The lower half, then each value of it that is left.
+            ValueSet lower;
+            int taken = 0;
+            values.forEach([&](int v) {
+                if (2 * taken++ < values.size()) lower.insert(v);
+            });
+            if (!settle(root, g, lower, child)) continue;
+            const FastModel::Domains childBefore = child;
+            child.values[static_cast<size_t>(g)].forEach([&](int v) {
+                settle(child, g, ValueSet::Single(v), grandchild);
+                ++checked;
+            });
+            EXPECT_TRUE(child == childBefore);
+            if (::testing::Test::HasFailure()) return;
+        }
+        EXPECT_TRUE(root == rootBefore);
+    }
+    EXPECT_GT(checked, 100);
 }
 
 // The search learns lanes as it goes and brings the domains of its path up to date with each,

@@ -66,8 +66,7 @@ std::vector<FoundCombination> SearchCut(const Problem& problem, const Cuts& cuts
                     // must be fit for the model the rest of the run uses, which learned nothing.
                     FastModel::Domains settled = share.domains;
                     model.summariseAll(settled);
-                    EXPECT_TRUE(settled.low == share.domains.low && settled.below == share.domains.below &&
-                                settled.high == share.domains.high && settled.above == share.domains.above);
+                    EXPECT_TRUE(settled == share.domains);
                     waiting.push_back(std::move(share));
                 }
             }

@@ -299,11 +299,22 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
     std::uint8_t* const lo = d.ownRow(at);
     std::uint8_t* const hi = lo + lanes;
     d.settleRow(at);
-    ValueSet rest = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    // The values' words are read one at a time, as the filter has just written them: a load of
+    // both at once is not served from the two stores still waiting to be written, and waits for
+    // them to reach the cache. Timed in turn on one core, reading them so took the 28- and
+    // 24-blank templates with letters asked for twice to 0.91 and 0.88 of the time by their
+    // quickest runs (0.95 and 0.91 by the pairs' median); the search is the same.
+    const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    std::uint64_t lowWord = values.bits[0], highWord = values.bits[1];
     const std::uint8_t* const terms = term(row, 0);
-    const std::uint8_t* const first = terms + static_cast<size_t>(rest.lowest()) * lanes;
-    const size_t firstWord = rest.bits[0] != 0 ? 0 : 1;
-    rest.bits[firstWord] &= rest.bits[firstWord] - 1;  // the values after the first
+    const std::uint8_t* first;
+    if (lowWord != 0) {
+        first = terms + static_cast<size_t>(std::countr_zero(lowWord)) * lanes;
+        lowWord &= lowWord - 1;  // the values after the first
+    } else {
+        first = terms + (64 + static_cast<size_t>(std::countr_zero(highWord))) * lanes;
+        highWord &= highWord - 1;
+    }
     __m256i worst = _mm256_setzero_si256();
     size_t e = 0;
     for (; e + 128 <= lanes; e += 128) {
@@ -311,7 +322,7 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
                 mn3 = Load32(first + e + 96);
         __m256i mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
         for (size_t w = 0; w < 2; ++w) {
-            for (std::uint64_t bits = rest.bits[w]; bits; bits &= bits - 1) {
+            for (std::uint64_t bits = w == 0 ? lowWord : highWord; bits; bits &= bits - 1) {
                 const std::uint8_t* t = terms + (64 * w + static_cast<size_t>(std::countr_zero(bits))) * lanes + e;
                 const __m256i t0 = Load32(t), t1 = Load32(t + 32), t2 = Load32(t + 64), t3 = Load32(t + 96);
                 mn0 = _mm256_min_epu8(mn0, t0);
@@ -332,7 +343,7 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
     for (; e < lanes; e += 32) {
         __m256i mn = Load32(first + e), mx = mn;
         for (size_t w = 0; w < 2; ++w) {
-            for (std::uint64_t bits = rest.bits[w]; bits; bits &= bits - 1) {
+            for (std::uint64_t bits = w == 0 ? lowWord : highWord; bits; bits &= bits - 1) {
                 const __m256i t = Load32(terms + (64 * w + static_cast<size_t>(std::countr_zero(bits))) * lanes + e);
                 mn = _mm256_min_epu8(mn, t);
                 mx = _mm256_max_epu8(mx, t);

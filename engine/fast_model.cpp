@@ -428,13 +428,19 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     const size_t from = static_cast<size_t>(stride_), lanes = static_cast<size_t>(cut.stride_);
     cut.target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
     cut.terms_.assign(rows * ValueCount * lanes, static_cast<std::uint8_t>(Bias));
-    cut.columnAt_.assign(rows * lanes, 0);
     for (size_t e = 0; e < cut.laneFrom_.size(); ++e) {
         const auto f = static_cast<size_t>(cut.laneFrom_[e]);
         cut.target_[e] = target_[f];
         for (size_t i = 0; i < rows * ValueCount; ++i) cut.terms_[i * lanes + e] = terms_[i * from + f];
-        for (size_t row = 0; row < rows; ++row) cut.columnAt_[row * lanes + e] = columnAt_[row * from + f];
     }
+    const auto built = static_cast<size_t>(learnedFirst_), cutBuilt = static_cast<size_t>(cut.learnedFirst_);
+    ColumnBytes columns(rows * WindowsPerColumn * cutBuilt * Window, static_cast<std::uint8_t>(Bias));
+    for (size_t row = 0; row < rows; ++row)
+        for (size_t e = 0; e < cutBuilt; ++e)
+            for (size_t w = 0; w < WindowsPerColumn; ++w)
+                std::memcpy(&columns[ColumnAt(row, e, static_cast<int>(w * Window), cutBuilt)],
+                            &(*columns_)[ColumnAt(row, static_cast<size_t>(cut.laneFrom_[e]), static_cast<int>(w * Window), built)], Window);
+    cut.columns_ = std::make_shared<const ColumnBytes>(std::move(columns));
     return cut;
 }
 
@@ -469,22 +475,14 @@ void FastModel::widenLanes(Domains& d, const FastModel& whole) const {
 
 void FastModel::buildColumns() {
     const size_t rows = rows_.size();
-    const size_t lanes = static_cast<size_t>(stride_);
     const auto built = static_cast<size_t>(learnedFirst_);
-    columnAt_.assign(rows * lanes, 0);
-    for (size_t row = 0; row < rows; ++row) {
-        for (size_t e = 0; e < built; ++e) columnAt_[row * lanes + e] = static_cast<std::int32_t>((row * built + e) * ColumnLength);
-        for (size_t slot = 0; slot < static_cast<size_t>(learnedCount_); ++slot)
-            columnAt_[row * lanes + built + slot] = static_cast<std::int32_t>((slot * rows + row) * ColumnLength);
-    }
     // Value by value, reading each value's terms in order; the values outside a row's domain are
     // never tested, whatever their column holds.
     ColumnBytes columns(rows * built * ColumnLength, static_cast<std::uint8_t>(Bias));
     for (size_t row = 0; row < rows; ++row) {
-        std::uint8_t* const rowColumns = &columns[row * built * ColumnLength];
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const std::uint8_t* t = term(static_cast<int>(row), v);
-            for (size_t e = 0; e < built; ++e) rowColumns[e * ColumnLength + static_cast<size_t>(v)] = t[e];
+            for (size_t e = 0; e < built; ++e) columns[ColumnAt(row, e, v, built)] = t[e];
         });
     }
     columns_ = std::make_shared<const ColumnBytes>(std::move(columns));

@@ -267,20 +267,27 @@ private:
     // each to a set of its own, made propagation take the most misses of the nearest cache
     // (measured on the 28-blank template with letters asked for twice: 34 million in all, of which
     // 14 million were those look-ups, against 20 million so).
-    // The columns of the lanes built with the model never change, so copies of a model share
-    // them; those of the learned lanes are the model's own, written as each lane is learned.
-    // columnAt_[row * stride_ + lane] is where a column starts: in *columns_ for the built lanes,
-    // in learnedColumns_ for the learned ones. The windows start at the multiples of 32 and the
-    // columns on a cache line, so that a window lies within one line: a window from the row's
-    // lowest value spanned two lines half the time. Simulated with this machine's caches on the
-    // 28-blank template with letters asked for twice, that took 0.92 of the misses of the nearest
-    // cache, and with half of each cache 0.78 of those of the next; the search is the same.
+    // A row's windows of one range of values lie side by side for all its lanes (see ColumnAt),
+    // and deep in the search a row's values lie in one window: the windows it tests then share
+    // their cache lines two by two, where a lane's window shared its line with another window of
+    // the same lane that the row did not test. Simulated with this machine's caches on that template, that took 0.86 of the
+    // misses of the nearest cache; timed in turn on one core, it and the 24-blank one took 0.95
+    // of the time by their quickest runs; the search is the same. The columns of the lanes built
+    // with the model never change, so copies of a model share them, and a model cut down to the
+    // lanes that pay (keepingLanes) lays out its own; those of the learned lanes are the model's
+    // own, written as each lane is learned. The windows start at the multiples of 32 and the
+    // columns on a cache line, so that a window lies within one line.
     static constexpr size_t ColumnLength = 128;
     static_assert(ColumnLength % 64 == 0 && ColumnLength >= ValueCount, "whole windows of 32, on whole lines");
     using ColumnBytes = std::vector<std::uint8_t, LineAllocator<std::uint8_t>>;
-    std::vector<std::int32_t> columnAt_;
-    std::shared_ptr<const ColumnBytes> columns_;
-    ColumnBytes learnedColumns_;
+    static constexpr size_t Window = 32, WindowsPerColumn = ColumnLength / Window;
+    std::shared_ptr<const ColumnBytes> columns_;  // the lanes before learnedFirst_
+    ColumnBytes learnedColumns_;                 // the learned lanes, by slot
+    // Where value v's term of a row in one of `lanes` lanes (those of columns_ or of
+    // learnedColumns_) lies.
+    static size_t ColumnAt(size_t row, size_t lane, int v, size_t lanes) {
+        return ((row * WindowsPerColumn + static_cast<size_t>(v) / Window) * lanes + lane) * Window + static_cast<size_t>(v) % Window;
+    }
     // The lanes from learnedFirst_ on are learned ones; equationLanes_ are the lanes of the
     // variables' own equations, in order, and equationVariables_ their variables.
     int learnedFirst_ = 0;

@@ -247,14 +247,13 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
     if (target < std::numeric_limits<std::int16_t>::min() || target > std::numeric_limits<std::int16_t>::max()) return false;
     target_[lane] = static_cast<std::int16_t>(target);
     const size_t lanes = static_cast<size_t>(stride_);
-    std::uint8_t* const columns = &learnedColumns_[static_cast<size_t>(slot) * rows * ColumnLength];
+    const auto learned = static_cast<size_t>(learnedCount_);
     for (size_t row = 0; row < rows; ++row) {
-        std::uint8_t* const column = columns + row * ColumnLength;
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const size_t at = row * ValueCount + static_cast<size_t>(v);
             const auto t = static_cast<std::uint8_t>(sums[at] - rowLow[row]);
             terms_[at * lanes + lane] = t;
-            column[v] = t;
+            learnedColumns_[ColumnAt(row, static_cast<size_t>(slot), v, learned)] = t;
         });
     }
     return true;
@@ -264,19 +263,18 @@ void FastModel::summariseLearned(Domains& d, int slot) const {
     const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
     const size_t lanes = static_cast<size_t>(stride_);
     const size_t rows = rows_.size();
-    const std::uint8_t* const columns = &learnedColumns_[static_cast<size_t>(slot) * rows * ColumnLength];
     int lowSum = 0, highSum = 0;
     for (size_t row = 0; row < rows; ++row) {
         int low = Bias, high = Bias;  // an empty row (a failed node) counts as neutral
         const ValueSet& values = d.values[static_cast<size_t>(rows_[row])];
         if (!values.empty()) {
             // The lane's column holds the row's terms side by side.
-            const std::uint8_t* const column = columns + row * ColumnLength;
             low = 255;
             high = 0;
             values.forEach([&](int v) {
-                low = std::min<int>(low, column[v]);
-                high = std::max<int>(high, column[v]);
+                const std::uint8_t t = learnedColumns_[ColumnAt(row, static_cast<size_t>(slot), v, static_cast<size_t>(learnedCount_))];
+                low = std::min<int>(low, t);
+                high = std::max<int>(high, t);
             });
         }
         // A row shared with the node this one was branched from has the same values there, so

@@ -396,14 +396,13 @@ template <bool Counting, bool Avx2, size_t Windows, size_t FixedLanes>
 QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes,
                                              LaneUse* use, int lowest, int windows) const {
     const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
-    const size_t at = static_cast<size_t>(row) * lanes;
     const std::uint8_t* __restrict lo = d.low(static_cast<size_t>(row));
     const std::uint8_t* __restrict hi = lo + lanes;
     const std::int16_t* __restrict below = d.below.data();
     const std::int16_t* __restrict above = d.above.data();
-    const std::int32_t* __restrict columnAt = &columnAt_[at];
-    const std::uint8_t* const built = columns_->data();
-    const std::uint8_t* const learned = learnedColumns_.data();
+    const auto builtLanes = static_cast<size_t>(learnedFirst_), learnedLanes = static_cast<size_t>(learnedCount_);
+    const std::uint8_t* const built = columns_->data() + ColumnAt(static_cast<size_t>(row), 0, lowest, builtLanes);
+    const std::uint8_t* const learned = learnedColumns_.data() + ColumnAt(static_cast<size_t>(row), 0, lowest, learnedLanes);
     ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     std::array<std::uint32_t, Windows> kept{};
     for (int k = 0; k < windows; ++k) kept[static_cast<size_t>(k)] = values.window(lowest + 32 * k);
@@ -411,15 +410,17 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
     const auto narrow = [&](size_t e) __attribute__((always_inline)) {
         const int ceiling = std::min<int>(lo[e] + below[e], 255);
         const int floor = std::max<int>(hi[e] - above[e], 0);
-        const std::uint8_t* const from = (static_cast<int>(e) < learnedFirst_ ? built : learned) + columnAt[e] + lowest;
+        const bool isLearned = static_cast<int>(e) >= learnedFirst_;
+        const std::uint8_t* const from = isLearned ? learned + (e - builtLanes) * Window : built + e * Window;
+        const size_t next = (isLearned ? learnedLanes : builtLanes) * Window;  // to the next window
         for (int k = 0; k < windows; ++k) {
 #if QUORVEL_AVX2_BUILD
             if constexpr (Avx2) {
-                kept[static_cast<size_t>(k)] &= WithinBoundsAvx2(from + 32 * k, ceiling, floor);
+                kept[static_cast<size_t>(k)] &= WithinBoundsAvx2(from + next * static_cast<size_t>(k), ceiling, floor);
                 continue;
             }
 #endif
-            kept[static_cast<size_t>(k)] &= WithinBounds(from + 32 * k, ceiling, floor);
+            kept[static_cast<size_t>(k)] &= WithinBounds(from + next * static_cast<size_t>(k), ceiling, floor);
         }
     };
     for (size_t w = 0; w * 64 < lanes; ++w) {
@@ -446,7 +447,7 @@ template <bool Counting, bool Avx2, size_t FixedLanes>
 QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
                                       const std::uint64_t* countedLanes, LaneUse* use) const {
     const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-    const int lowest = values.lowest() & ~31;  // the window that holds it (see columnAt_)
+    const int lowest = values.lowest() & ~31;  // the window that holds it (see ColumnAt)
     const int windows = (values.highest() >> 5) - (lowest >> 5) + 1;
     if (windows == 1) return narrowWindows<Counting, Avx2, 1, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, 1);
     return narrowWindows<Counting, Avx2, 4, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, windows);

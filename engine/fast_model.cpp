@@ -482,7 +482,8 @@ void FastModel::buildColumns() {
     for (size_t row = 0; row < rows; ++row) {
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
             const std::uint8_t* t = term(static_cast<int>(row), v);
-            for (size_t e = 0; e < built; ++e) columns[ColumnAt(row, e, v, built)] = t[e];
+            std::uint8_t* const to = &columns[ColumnAt(row, 0, v, built)];
+            for (size_t e = 0; e < built; ++e) to[e * Window] = t[e];
         });
     }
     columns_ = std::make_shared<const ColumnBytes>(std::move(columns));

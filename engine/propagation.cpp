@@ -59,32 +59,6 @@ bool FastModel::restrict(Domains& d, int g, const std::vector<ValueSet>& box, La
     return changed == 0 || propagate(d, changed, use);
 }
 
-// Every row's extremes and the lane sums from the values alone, in this model's layout.
-void FastModel::summariseAll(Domains& d) const {
-    const size_t rows = rows_.size();
-    const size_t lanes = static_cast<size_t>(stride_);
-    d.layOut(rows, lanes, Bias);
-    d.below = target_;
-    d.above.assign(lanes, 0);
-    for (size_t e = 0; e < lanes; ++e) d.above[e] = static_cast<std::int16_t>(-target_[e]);
-    for (size_t row = 0; row < rows; ++row) {
-        std::uint8_t* lo = d.ownRow(row);
-        std::uint8_t* hi = lo + lanes;
-        bool first = true;
-        d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
-            const std::uint8_t* t = term(static_cast<int>(row), v);
-            for (size_t e = 0; e < lanes; ++e) {
-                lo[e] = first || t[e] < lo[e] ? t[e] : lo[e];
-                hi[e] = first || t[e] > hi[e] ? t[e] : hi[e];
-            }
-            first = false;
-        });
-        for (size_t e = 0; e < lanes; ++e) {
-            d.below[e] = static_cast<std::int16_t>(d.below[e] - lo[e]);
-            d.above[e] = static_cast<std::int16_t>(d.above[e] + hi[e]);
-        }
-    }
-}
 
 // The lanes whose bounds miss their target, once propagation has found that some do.
 void FastModel::noteFailure(const Domains& d, LaneUse& use) const {
@@ -197,6 +171,38 @@ QUORVEL_AVX2 inline bool WiderLanesAvx2(std::uint64_t* __restrict wide, const st
 #endif
 
 }  // namespace
+
+// Every row's extremes and the lane sums from the values alone, in this model's layout.
+void FastModel::summariseAll(Domains& d) const {
+    const size_t rows = rows_.size();
+    const size_t lanes = static_cast<size_t>(stride_);
+    d.layOut(rows, lanes, Bias);
+    d.below = target_;
+    d.above.assign(lanes, 0);
+    for (size_t e = 0; e < lanes; ++e) d.above[e] = static_cast<std::int16_t>(-target_[e]);
+    std::int16_t* __restrict const below = d.below.data();
+    std::int16_t* __restrict const above = d.above.data();
+    for (size_t row = 0; row < rows; ++row) {
+        // The lows and the highs of a row lie side by side in one store and never overlap.
+        std::uint8_t* __restrict const lo = d.ownRow(row);
+        std::uint8_t* __restrict const hi = lo + lanes;
+        bool first = true;
+        d.values[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            const std::uint8_t* const t = term(static_cast<int>(row), v);
+            if (first) {
+                std::memcpy(lo, t, lanes);
+                std::memcpy(hi, t, lanes);
+                first = false;
+            } else {
+                MinMaxInto(lo, hi, t, lanes);
+            }
+        });
+        for (size_t e = 0; e < lanes; ++e) {
+            below[e] = static_cast<std::int16_t>(below[e] - lo[e]);
+            above[e] = static_cast<std::int16_t>(above[e] + hi[e]);
+        }
+    }
+}
 
 QUORVEL_INLINE bool FastModel::summarise(Domains& d, int row, std::uint8_t* slack) const {
     const size_t lanes = static_cast<size_t>(stride_);

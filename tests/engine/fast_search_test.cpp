@@ -465,17 +465,25 @@ TEST(FastModel, KeepingTheLanesThatPrunedMostCutsNoTrueCombination) {
 // A share handed out after its node's front part was given up can hold values that propagation
 // had since taken from the node, so a row's values can grow back past the extremes stored for it.
 // Propagating such domains must come out as from extremes worked out afresh.
-TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) {
-    TemplateMaker maker(1717, 9, 18);
-    int checked = 0;
-    for (int i = 0; i < 40; ++i) {
+// Calls f(model, root) for `count` random templates of `maker` whose root propagation keeps any
+// combination, until a check fails.
+template <class F>
+void ForEachRandomRoot(TemplateMaker& maker, int count, F&& f) {
+    for (int i = 0; i < count && !::testing::Test::HasFailure(); ++i) {
         const std::string text = maker.make(1e30);
         SCOPED_TRACE(text);
         std::int32_t total = 0;
         const TLetterArray letters = ParsedSlots(text, total);
         const FastModel model(letters, total);
         FastModel::Domains root;
-        if (!model.initialise(root)) continue;
+        if (model.initialise(root)) f(model, root);
+    }
+}
+
+TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) {
+    TemplateMaker maker(1717, 9, 18);
+    int checked = 0;
+    ForEachRandomRoot(maker, 40, [&](const FastModel& model, const FastModel::Domains& root) {
         for (int g = 0; g < model.variableCount(); ++g) {
             root.values[static_cast<size_t>(g)].forEach([&](int v) {
                 FastModel::Domains child = root;
@@ -495,7 +503,7 @@ TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) 
                 }
             });
         }
-    }
+    });
     EXPECT_GT(checked, 500);
 }
 
@@ -504,14 +512,7 @@ TEST(FastModel, ValuesGrownBackPastTheirStoredExtremesPropagateAsFromFreshOnes) 
 TEST(FastModel, ABranchedNodeSettlesAsACopyAndLeavesItsParentsAlone) {
     TemplateMaker maker(2718, 9, 18);
     int checked = 0;
-    for (int i = 0; i < 30; ++i) {
-        const std::string text = maker.make(1e30);
-        SCOPED_TRACE(text);
-        std::int32_t total = 0;
-        const TLetterArray letters = ParsedSlots(text, total);
-        const FastModel model(letters, total);
-        FastModel::Domains root;
-        if (!model.initialise(root)) continue;
+    ForEachRandomRoot(maker, 30, [&](const FastModel& model, const FastModel::Domains& root) {
         const FastModel::Domains rootBefore = root;
         const auto settle = [&](const FastModel::Domains& from, int g, const ValueSet& part, FastModel::Domains& branched) {
             FastModel::Domains copied = from;
@@ -545,7 +546,7 @@ TEST(FastModel, ABranchedNodeSettlesAsACopyAndLeavesItsParentsAlone) {
             if (::testing::Test::HasFailure()) return;
         }
         EXPECT_TRUE(root == rootBefore);
-    }
+    });
     EXPECT_GT(checked, 100);
 }
 

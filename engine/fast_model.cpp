@@ -12,14 +12,20 @@
 
 namespace quorvel {
 
-FastModel::Domains& FastModel::Domains::operator=(const Domains& other) {
-    if (this == &other) return *this;
+// All but the rows' extremes; the store is sized, and what it held is left to be written or
+// never read.
+void FastModel::Domains::copyAllButRows(const Domains& other) {
     values = other.values;
     below = other.below;
     above = other.above;
     rows_ = other.rows_;
     lanes_ = other.lanes_;
     store_.resize(other.store_.size());
+}
+
+FastModel::Domains& FastModel::Domains::operator=(const Domains& other) {
+    if (this == &other) return *this;
+    copyAllButRows(other);
     for (size_t row = 0; row < rows_; ++row) {
         std::memmove(ownRow(row), other.rowAt_[row], 2 * lanes_);  // other may share this one's rows
         settleRow(row);
@@ -36,14 +42,8 @@ bool operator==(const FastModel::Domains& a, const FastModel::Domains& b) {
 }
 
 void FastModel::Domains::branchFrom(const Domains& parent) {
-    values = parent.values;
-    below = parent.below;
-    above = parent.above;
-    rows_ = parent.rows_;
-    lanes_ = parent.lanes_;
+    copyAllButRows(parent);  // what the store held is a former child's, which nothing points into
     rowAt_ = parent.rowAt_;
-    // What the store held is a former child's, which nothing points into any more.
-    store_.resize(parent.store_.size());
 }
 
 void FastModel::Domains::flatten() {

@@ -85,6 +85,7 @@ public:
         void layOut(size_t rows, size_t lanes, std::uint8_t bias);
 
     private:
+        void copyAllButRows(const Domains& other);
         std::vector<std::uint8_t> store_;  // [row * 2 * lanes]: its lows, then its highs
         std::array<std::uint8_t*, MaxVariables> rowAt_{};
         size_t rows_ = 0, lanes_ = 0;

@@ -437,9 +437,11 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     ColumnBytes columns(rows * WindowsPerColumn * cutBuilt * Window, static_cast<std::uint8_t>(Bias));
     for (size_t row = 0; row < rows; ++row)
         for (size_t e = 0; e < cutBuilt; ++e)
-            for (size_t w = 0; w < WindowsPerColumn; ++w)
-                std::memcpy(&columns[ColumnAt(row, e, static_cast<int>(w * Window), cutBuilt)],
-                            &(*columns_)[ColumnAt(row, static_cast<size_t>(cut.laneFrom_[e]), static_cast<int>(w * Window), built)], Window);
+            for (size_t w = 0; w < WindowsPerColumn; ++w) {
+                const int v = static_cast<int>(w * Window);
+                const size_t f = static_cast<size_t>(cut.laneFrom_[e]);
+                std::memcpy(&columns[ColumnAt(row, e, v, cutBuilt)], &(*columns_)[ColumnAt(row, f, v, built)], Window);
+            }
     cut.columns_ = std::make_shared<const ColumnBytes>(std::move(columns));
     return cut;
 }

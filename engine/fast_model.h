@@ -271,13 +271,14 @@ private:
     // A row's windows of one range of values lie side by side for all its lanes (see ColumnAt),
     // and deep in the search a row's values lie in one window: the windows it tests then share
     // their cache lines two by two, where a lane's window shared its line with another window of
-    // the same lane that the row did not test. Simulated with this machine's caches on that template, that took 0.86 of the
-    // misses of the nearest cache; timed in turn on one core, it and the 24-blank one took 0.95
-    // of the time by their quickest runs; the search is the same. The columns of the lanes built
-    // with the model never change, so copies of a model share them, and a model cut down to the
-    // lanes that pay (keepingLanes) lays out its own; those of the learned lanes are the model's
-    // own, written as each lane is learned. The windows start at the multiples of 32 and the
-    // columns on a cache line, so that a window lies within one line.
+    // the same lane that the row did not test. Simulated with this machine's caches on that
+    // template, that took 0.86 of the misses of the nearest cache; timed in turn on one core, it
+    // and the 24-blank one took 0.95 of the time by their quickest runs; the search is the same.
+    // The columns of the lanes built with the model never change, so copies of a model share
+    // them, and a model cut down to the lanes that pay (keepingLanes) lays out its own; those of
+    // the learned lanes are the model's own, written as each lane is learned. The windows start
+    // at the multiples of 32 and the columns on a cache line, so that a window lies within one
+    // line.
     static constexpr size_t ColumnLength = 128;
     static_assert(ColumnLength % 64 == 0 && ColumnLength >= ValueCount, "whole windows of 32, on whole lines");
     using ColumnBytes = std::vector<std::uint8_t, LineAllocator<std::uint8_t>>;
@@ -287,7 +288,8 @@ private:
     // Where value v's term of a row in one of `lanes` lanes (those of columns_ or of
     // learnedColumns_) lies.
     static size_t ColumnAt(size_t row, size_t lane, int v, size_t lanes) {
-        return ((row * WindowsPerColumn + static_cast<size_t>(v) / Window) * lanes + lane) * Window + static_cast<size_t>(v) % Window;
+        const auto value = static_cast<size_t>(v);
+        return ((row * WindowsPerColumn + value / Window) * lanes + lane) * Window + value % Window;
     }
     // The lanes from learnedFirst_ on are learned ones; equationLanes_ are the lanes of the
     // variables' own equations, in order, and equationVariables_ their variables.

@@ -263,16 +263,17 @@ void FastModel::summariseLearned(Domains& d, int slot) const {
     const size_t lane = static_cast<size_t>(learnedFirst_ + slot);
     const size_t lanes = static_cast<size_t>(stride_);
     const size_t rows = rows_.size();
+    const auto learned = static_cast<size_t>(learnedCount_);
     int lowSum = 0, highSum = 0;
     for (size_t row = 0; row < rows; ++row) {
         int low = Bias, high = Bias;  // an empty row (a failed node) counts as neutral
         const ValueSet& values = d.values[static_cast<size_t>(rows_[row])];
         if (!values.empty()) {
-            // The lane's column holds the row's terms side by side.
+            // The lane's column holds the row's terms, 32 values side by side in each window.
             low = 255;
             high = 0;
             values.forEach([&](int v) {
-                const std::uint8_t t = learnedColumns_[ColumnAt(row, static_cast<size_t>(slot), v, static_cast<size_t>(learnedCount_))];
+                const std::uint8_t t = learnedColumns_[ColumnAt(row, static_cast<size_t>(slot), v, learned)];
                 low = std::min<int>(low, t);
                 high = std::max<int>(high, t);
             });

@@ -59,7 +59,6 @@ bool FastModel::restrict(Domains& d, int g, const std::vector<ValueSet>& box, La
     return changed == 0 || propagate(d, changed, use);
 }
 
-
 // The lanes whose bounds miss their target, once propagation has found that some do.
 void FastModel::noteFailure(const Domains& d, LaneUse& use) const {
     use.pruned.resize(std::max(use.pruned.size(), static_cast<size_t>(laneCount_)), 0);
@@ -93,9 +92,9 @@ QUORVEL_INLINE void MinMaxInto(std::uint8_t* __restrict mn, std::uint8_t* __rest
     }
 }
 
-// Moves a row's extremes from where they were to new ones in the node's own store, the room on either side of each target with them, and
-// the slack of each lane: the room on the nearer side, capped to a byte (no term is wider). False
-// when a target is out of reach.
+// Moves a row's extremes from where they were to new ones in the node's own store, the room on
+// either side of each target with them, and the slack of each lane: the room on the nearer side,
+// capped to a byte (no term is wider). False when a target is out of reach.
 QUORVEL_INLINE bool MoveExtremes(std::int16_t* __restrict below, std::int16_t* __restrict above,
                                  const std::uint8_t* fromLow, const std::uint8_t* fromHigh, std::uint8_t* lo,
                                  std::uint8_t* hi, const std::uint8_t* __restrict mn, const std::uint8_t* __restrict mx,

@@ -37,10 +37,17 @@ inline constexpr std::array<ValueSet, StemCount> Stems = [] {
     for (int v = 0; v < ValueCount; ++v) stems[static_cast<size_t>(StemOf(v))].insert(v);
     return stems;
 }();
+// Looked up rather than worked out: the branching asks for every variable at every node, and the
+// comparisons' outcomes were past foreseeing.
+inline constexpr std::array<std::uint8_t, ValueCount> StemTable = [] {
+    std::array<std::uint8_t, ValueCount> stems{};
+    for (int v = 0; v < ValueCount; ++v) stems[static_cast<size_t>(v)] = static_cast<std::uint8_t>(StemOf(v));
+    return stems;
+}();
 inline int StemsIn(const ValueSet& values) {
     // Most sets deep in the search lie within one stem; the stems are runs of values.
     if (values.empty()) return 0;
-    if (StemOf(values.lowest()) == StemOf(values.highest())) return 1;
+    if (StemTable[static_cast<size_t>(values.lowest())] == StemTable[static_cast<size_t>(values.highest())]) return 1;
     int n = 0;
     for (const ValueSet& stem : Stems) n += stem.meets(values);
     return n;

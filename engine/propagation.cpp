@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <type_traits>
@@ -409,15 +410,19 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
     const std::uint8_t* const built = columns_->data() + ColumnAt(static_cast<size_t>(row), 0, lowest, builtLanes);
     const std::uint8_t* const learned = learnedColumns_.data() + ColumnAt(static_cast<size_t>(row), 0, lowest, learnedLanes);
     ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    const std::array<const std::uint8_t*, 2> columnsOf{built, learned};
+    const std::array<size_t, 2> firstOf{0, builtLanes}, nextOf{builtLanes * Window, learnedLanes * Window};
     std::array<std::uint32_t, Windows> kept{};
     for (int k = 0; k < windows; ++k) kept[static_cast<size_t>(k)] = values.window(lowest + 32 * k);
     const std::array<std::uint32_t, Windows> start = kept;
     const auto narrow = [&](size_t e) __attribute__((always_inline)) {
         const int ceiling = std::min<int>(lo[e] + below[e], 255);
         const int floor = std::max<int>(hi[e] - above[e], 0);
-        const bool isLearned = static_cast<int>(e) >= learnedFirst_;
-        const std::uint8_t* const from = isLearned ? learned + (e - builtLanes) * Window : built + e * Window;
-        const size_t next = (isLearned ? learnedLanes : builtLanes) * Window;  // to the next window
+        // Picked by an index rather than by a branch: whether a wide lane is a learned one
+        // follows no pattern that the processor could foresee.
+        const auto isLearned = static_cast<size_t>(static_cast<int>(e) >= learnedFirst_);
+        const std::uint8_t* const from = columnsOf[isLearned] + (e - firstOf[isLearned]) * Window;
+        const size_t next = nextOf[isLearned];  // to the next window
         for (int k = 0; k < windows; ++k) {
 #if QUORVEL_AVX2_BUILD
             if constexpr (Avx2) {
@@ -428,18 +433,20 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
             kept[static_cast<size_t>(k)] &= WithinBounds(from + next * static_cast<size_t>(k), ceiling, floor);
         }
     };
-    for (size_t w = 0; w * 64 < lanes; ++w) {
-        // Only the lanes counted go through the compare.
-        std::uint64_t counted = 0;
-        if constexpr (Counting) counted = wideLanes[w] & countedLanes[w];
-        for (std::uint64_t b = wideLanes[w] & ~counted; b; b &= b - 1) narrow(w * 64 + static_cast<size_t>(std::countr_zero(b)));
-        for (std::uint64_t b = counted; b; b &= b - 1) {
-            const size_t e = w * 64 + static_cast<size_t>(std::countr_zero(b));
+    // The lanes counted are the last ones, so one pass in order looks at the others of a block
+    // first, as two passes would; adding nothing for those saves the second loop's end, which is
+    // seldom foreseen.
+    const auto visit = [&](size_t e) __attribute__((always_inline)) {
+        if constexpr (Counting) {
             const std::array<std::uint32_t, Windows> before = kept;
             narrow(e);
-            use->pruned[e] += kept != before;
+            use->pruned[e] += static_cast<std::uint32_t>(kept != before) & static_cast<std::uint32_t>(countedLanes[e / 64] >> (e % 64));
+        } else {
+            narrow(e);
         }
-    }
+    };
+    for (size_t w = 0; w * 64 < lanes; ++w)
+        for (std::uint64_t b = wideLanes[w]; b; b &= b - 1) visit(w * 64 + static_cast<size_t>(std::countr_zero(b)));
     if (kept == start) return false;
     for (int k = 0; k < windows; ++k)
         values.removeWindow(lowest + 32 * k, start[static_cast<size_t>(k)] & ~kept[static_cast<size_t>(k)]);
@@ -550,12 +557,22 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
         return false;
     }
     const int rows = static_cast<int>(rows_.size());
+    // Only the rows with a choice are looked at (a single value has no spread: the slack alone
+    // judges it), taken from a mask rather than by testing each row's size at every turn, a
+    // branch that the processor often failed to foresee. A row leaves the mask when it narrows to
+    // one value.
+    RowMask open = 0;
+    for (int row = 0; row < rows; ++row)
+        open |= static_cast<RowMask>(d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])].size() >= 2) << row;
+    int openRows = std::popcount(open);
     // A row just narrowed is settled against the others' bounds, which its own move leaves as they
-    // were: the count of rows looked at since a change starts at one.
-    for (int row = 0, unchanged = 0; unchanged < rows; row = row + 1 == rows ? 0 : row + 1) {
+    // were: the count of rows looked at since a change starts at one (at none when it has left).
+    for (int next = 0, unchanged = 0; unchanged < openRows;) {
+        const std::uint64_t after = static_cast<std::uint64_t>(open) >> next << next;
+        const int row = std::countr_zero(after != 0 ? after : static_cast<std::uint64_t>(open));
+        next = row + 1;
         ++unchanged;
         const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-        if (values.size() < 2) continue;  // no spread: the slack alone judges a single value
         const std::uint8_t* const lo = d.low(static_cast<size_t>(row));
 #if QUORVEL_AVX2_BUILD
         if constexpr (Avx2) {
@@ -571,6 +588,11 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
             return false;
         }
         unchanged = 1;
+        if (!values.several()) {
+            open &= ~(RowMask{1} << row);
+            --openRows;
+            unchanged = 0;
+        }
     }
     return true;
 }

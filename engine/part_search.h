@@ -37,8 +37,8 @@ inline constexpr std::array<ValueSet, StemCount> Stems = [] {
     for (int v = 0; v < ValueCount; ++v) stems[static_cast<size_t>(StemOf(v))].insert(v);
     return stems;
 }();
-// Looked up rather than worked out: the branching asks for every variable at every node, and the
-// comparisons' outcomes were past foreseeing.
+// Looked up rather than worked out: the branching asks for the stems of every variable at every
+// node, and the processor seldom foresaw how the comparisons would go.
 inline constexpr std::array<std::uint8_t, ValueCount> StemTable = [] {
     std::array<std::uint8_t, ValueCount> stems{};
     for (int v = 0; v < ValueCount; ++v) stems[static_cast<size_t>(v)] = static_cast<std::uint8_t>(StemOf(v));

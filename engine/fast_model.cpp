@@ -18,6 +18,7 @@ void FastModel::Domains::copyAllButRows(const Domains& other) {
     values = other.values;
     below = other.below;
     above = other.above;
+    open = other.open;
     rows_ = other.rows_;
     lanes_ = other.lanes_;
     store_.resize(other.store_.size());
@@ -273,6 +274,17 @@ FastModel::FastModel(const TLetterArray& letters, std::int32_t letterLimit, cons
         });
     }
     equationTerms_ = std::make_shared<const std::vector<std::int16_t>>(std::move(equationTerms));
+    auto make = std::make_shared<EquationMake>();
+    make->inWord.assign(ValueCount * EquationStride, 0);
+    for (size_t i = 0; i < equationVariables_.size(); ++i)
+        for (size_t v = 0; v < ValueCount; ++v)
+            make->inWord[v * EquationStride + i] = static_cast<std::int16_t>(vars[static_cast<size_t>(equationVariables_[i])].inWord[v]);
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        make->slots.push_back(vars[static_cast<size_t>(rows_[row])].slots);
+        const auto own = std::find(equationVariables_.begin(), equationVariables_.end(), rows_[row]);
+        make->own.push_back(own == equationVariables_.end() ? -1 : static_cast<int>(own - equationVariables_.begin()));
+    }
+    equationMake_ = std::move(make);
 }
 
 std::vector<std::vector<int>> FastModel::buildLanes(const std::vector<Variable>& vars, const std::vector<Weights>& weights,
@@ -409,6 +421,7 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.equationLanes_ = equationLanes_;  // among the first lanes, which stay where they are
     cut.equationVariables_ = equationVariables_;
     cut.equationTerms_ = equationTerms_;
+    cut.equationMake_ = equationMake_;
     cut.keepLanesAfter_ = keepLanesAfter_;
     cut.pairLanesKept_ = pairLanesKept_;
     cut.rankLearnedAfter_ = rankLearnedAfter_;
@@ -453,6 +466,7 @@ void FastModel::narrowLanes(Domains& d) const {
     Domains narrow;
     narrow.layOut(rows, lanes, Bias);
     narrow.values = std::move(d.values);
+    narrow.open = d.open;
     narrow.below.assign(lanes, 0);  // the lanes past those in use hold the bias alone
     narrow.above.assign(lanes, 0);
     for (size_t e = 0; e < laneFrom_.size(); ++e) {

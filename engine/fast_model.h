@@ -53,10 +53,18 @@ public:
     // first: copying them all for every child was a quarter of the misses of the nearest cache.
     // Shared, the search is the same in 0.95 of the instructions and 0.89 of those misses
     // (simulated with this machine's caches), and timed in turn it took 0.97 of the time.
+    // One bit per variable with a choice: which rows propagation must look at again.
+    using RowMask = std::uint32_t;
+
     struct Domains {
         std::vector<ValueSet> values;
         std::vector<std::int16_t> below;  // [lane]: the target less the sum of the lows
         std::vector<std::int16_t> above;  // [lane]: the sum of the highs less the target
+        // The rows with more than one value, as propagation left them (every row until it has
+        // run). A caller that narrows a row tells propagation which, so only those rows' bits
+        // need working out again; a bit left set for a row that has since lost all but one value
+        // costs a look and nothing else.
+        RowMask open = ~RowMask{0};
 
         Domains() = default;
         Domains(const Domains& other) { *this = other; }
@@ -91,8 +99,6 @@ public:
         size_t rows_ = 0, lanes_ = 0;
     };
 
-    // One bit per variable with a choice: which rows propagation must look at again.
-    using RowMask = std::uint32_t;
     static_assert(std::numeric_limits<RowMask>::digits >= MaxVariables, "a row mask holds every variable");
     static bool Fits(const TLetterArray& letters);
 
@@ -301,6 +307,14 @@ private:
     // equation lane, 0 past the last. They never change, so copies of a model share them.
     static constexpr size_t EquationStride = 32;
     std::shared_ptr<const std::vector<std::int16_t>> equationTerms_;
+    // How those terms are made: a row's term in the i-th equation is its slots times what its word
+    // adds to that equation's thing, less its value where the equation is its own. A sum of the
+    // equations is then weighed once per word rather than once per row and value.
+    struct EquationMake {
+        std::vector<std::int16_t> inWord;  // [v * EquationStride + i]: what NumberWords[v] adds
+        std::vector<int> slots, own;       // per row: its slots, and its own equation's place or -1
+    };
+    std::shared_ptr<const EquationMake> equationMake_;
     const std::int16_t* equationTerms(size_t row, int v) const {
         return &(*equationTerms_)[(row * ValueCount + static_cast<size_t>(v)) * EquationStride];
     }

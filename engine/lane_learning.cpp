@@ -1,6 +1,8 @@
 // Learned lanes: sums of the equations found where a node's own bounds do not see that it is empty.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -228,14 +230,31 @@ bool FastModel::learnLane(int slot, const std::vector<int>& weights) {
         weighted[i] = static_cast<std::int16_t>(w);
         target += static_cast<long long>(w) * (target_[static_cast<size_t>(equationLanes_[i])] - Bias * static_cast<int>(rows));
     }
+    // What each word adds to the sum, once for all rows: a row's term is then its slots times that,
+    // less its value times its own equation's weight, rather than a sum over every equation for
+    // every row and value.
+    const EquationMake& make = *equationMake_;
+    std::array<int, ValueCount> byWord{};
+    for (size_t v = 0; v < ValueCount; ++v) {
+        const std::int16_t* in = &make.inWord[v * EquationStride];
+        int sum = 0;
+        for (size_t i = 0; i < EquationStride; ++i) sum += static_cast<int>(weighted[i]) * static_cast<int>(in[i]);
+        byWord[v] = sum;
+    }
     std::vector<int> sums(rows * ValueCount);  // [row * ValueCount + v]: the sum's term
     std::vector<int> rowLow(rows);
     for (size_t row = 0; row < rows; ++row) {
         int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        const int slots = make.slots[row];
+        const int ownWeight = make.own[row] >= 0 ? weighted[static_cast<size_t>(make.own[row])] : 0;
         start_[static_cast<size_t>(rows_[row])].forEach([&](int v) {
+            const int sum = slots * byWord[static_cast<size_t>(v)] - ownWeight * v;
+#ifndef NDEBUG
+            int made = 0;
             const std::int16_t* t = equationTerms(row, v);
-            int sum = 0;
-            for (size_t i = 0; i < EquationStride; ++i) sum += static_cast<int>(weighted[i]) * static_cast<int>(t[i]);
+            for (size_t i = 0; i < EquationStride; ++i) made += static_cast<int>(weighted[i]) * static_cast<int>(t[i]);
+            assert(made == sum && "the equations' terms are made as EquationMake says");
+#endif
             sums[row * ValueCount + static_cast<size_t>(v)] = sum;
             low = std::min(low, sum);
             high = std::max(high, sum);
@@ -269,14 +288,32 @@ void FastModel::summariseLearned(Domains& d, int slot) const {
         int low = Bias, high = Bias;  // an empty row (a failed node) counts as neutral
         const ValueSet& values = d.values[static_cast<size_t>(rows_[row])];
         if (!values.empty()) {
-            // The lane's column holds the row's terms, 32 values side by side in each window.
+            // The lane's column holds the row's terms, 32 values side by side in each window; the
+            // row's next window of the lane lies a window of every learned lane further on.
             low = 255;
             high = 0;
-            values.forEach([&](int v) {
-                const std::uint8_t t = learnedColumns_[ColumnAt(row, static_cast<size_t>(slot), v, learned)];
-                low = std::min<int>(low, t);
-                high = std::max<int>(high, t);
-            });
+            const std::uint8_t* const column = &learnedColumns_[ColumnAt(row, static_cast<size_t>(slot), 0, learned)];
+            for (size_t k = 0; k < WindowsPerColumn; ++k) {
+                const std::uint8_t* const window = column + k * learned * Window;
+                std::uint32_t bits = values.window(static_cast<int>(k * Window));
+                if (bits == ~std::uint32_t{0}) {
+                    // Near the top of the search, whole windows: their extremes in a loop the
+                    // compiler makes vectors of.
+                    std::uint8_t least = 255, most = 0;
+                    for (size_t i = 0; i < Window; ++i) {
+                        least = std::min(least, window[i]);
+                        most = std::max(most, window[i]);
+                    }
+                    low = std::min<int>(low, least);
+                    high = std::max<int>(high, most);
+                    continue;
+                }
+                for (; bits; bits &= bits - 1) {
+                    const std::uint8_t t = window[std::countr_zero(bits)];
+                    low = std::min<int>(low, t);
+                    high = std::max<int>(high, t);
+                }
+            }
         }
         // A row shared with the node this one was branched from has the same values there, so
         // writing it there too gives that node what its own summary gives it.

@@ -392,6 +392,15 @@ QUORVEL_AVX2 inline std::uint32_t WithinBoundsAvx2(const std::uint8_t* column, i
 
 }  // namespace
 
+// Whether two sets of windows differ: for four windows, a compare of arrays was a call to compare
+// memory.
+template <size_t Windows>
+QUORVEL_INLINE bool Differ(const std::array<std::uint32_t, Windows>& a, const std::array<std::uint32_t, Windows>& b) {
+    std::uint32_t apart = 0;
+    for (size_t k = 0; k < Windows; ++k) apart |= a[k] ^ b[k];
+    return apart != 0;
+}
+
 // filter's bounds, lane by lane: a kept value's term must leave the other terms, at their
 // extremes, able to reach the lane's target: floor <= term <= ceiling. With every room at least 0
 // the ceiling is at least the row's smallest term and the floor at most its largest, and the
@@ -440,14 +449,14 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
         if constexpr (Counting) {
             const std::array<std::uint32_t, Windows> before = kept;
             narrow(e);
-            use->pruned[e] += static_cast<std::uint32_t>(kept != before) & static_cast<std::uint32_t>(countedLanes[e / 64] >> (e % 64));
+            use->pruned[e] += static_cast<std::uint32_t>(Differ(kept, before)) & static_cast<std::uint32_t>(countedLanes[e / 64] >> (e % 64));
         } else {
             narrow(e);
         }
     };
     for (size_t w = 0; w * 64 < lanes; ++w)
         for (std::uint64_t b = wideLanes[w]; b; b &= b - 1) visit(w * 64 + static_cast<size_t>(std::countr_zero(b)));
-    if (kept == start) return false;
+    if (!Differ(kept, start)) return false;
     for (int k = 0; k < windows; ++k)
         values.removeWindow(lowest + 32 * k, start[static_cast<size_t>(k)] & ~kept[static_cast<size_t>(k)]);
     return true;
@@ -560,10 +569,15 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
     // Only the rows with a choice are looked at (a single value has no spread: the slack alone
     // judges it), taken from a mask rather than by testing each row's size at every turn, a
     // branch that the processor often failed to foresee. A row leaves the mask when it narrows to
-    // one value.
-    RowMask open = 0;
-    for (int row = 0; row < rows; ++row)
-        open |= static_cast<RowMask>(d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])].size() >= 2) << row;
+    // one value. The mask comes with the domains, and only the rows the caller narrowed can have
+    // left it since: counting every row's values at every propagation took a fortieth of the
+    // search's instructions.
+    const RowMask everyRow = rows >= std::numeric_limits<RowMask>::digits ? ~RowMask{0} : (RowMask{1} << rows) - 1u;
+    RowMask open = d.open & ~changed & everyRow;
+    for (RowMask c = changed; c; c &= c - 1) {
+        const int row = std::countr_zero(c);
+        open |= static_cast<RowMask>(d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])].several()) << row;
+    }
     int openRows = std::popcount(open);
     // A row just narrowed is settled against the others' bounds, which its own move leaves as they
     // were: the count of rows looked at since a change starts at one (at none when it has left).
@@ -594,6 +608,7 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
             unchanged = 0;
         }
     }
+    d.open = open;
     return true;
 }
 

@@ -520,7 +520,37 @@ void FastModel::choiceFigures(const Domains& d, ChoiceFigures& out) const {
 }
 
 #if QUORVEL_AVX2_BUILD
-QUORVEL_AVX2 void FastModel::choiceFiguresAvx2(const Domains& d, ChoiceFigures& out) const { fillChoiceFigures(d, out); }
+// The same, with each row's spread taken 32 lanes at a time: the branching asks for it at every
+// node, and the lanes of the equations and the identities fill one vector or two.
+QUORVEL_AVX2 void FastModel::choiceFiguresAvx2(const Domains& d, ChoiceFigures& out) const {
+    // 32 lanes kept, then 32 masked off: a load from Ones + 32 - n keeps the first n.
+    alignas(32) static constexpr std::array<std::uint8_t, 64> Ones = [] {
+        std::array<std::uint8_t, 64> ones{};
+        for (size_t i = 0; i < 32; ++i) ones[i] = 0xFF;
+        return ones;
+    }();
+    const auto count = static_cast<size_t>(countLanes_);
+    for (int g = 0; g < variableCount_; ++g) {
+        const int size = d.values[static_cast<size_t>(g)].size();
+        out.values[static_cast<size_t>(g)] = size > 1 ? size : 0;
+        const int row = rowOf_[static_cast<size_t>(g)];
+        int spread = 0;
+        if (size > 1 && row >= 0) {
+            // Each high is at least its low, so the sums of absolute differences are the spreads.
+            const std::uint8_t* lo = d.low(static_cast<size_t>(row));
+            const std::uint8_t* hi = d.high(static_cast<size_t>(row));
+            __m256i sums = _mm256_setzero_si256();
+            for (size_t e = 0; e < count; e += 32) {
+                const __m256i keep = Load32(Ones.data() + 32 - std::min<size_t>(32, count - e));
+                sums = _mm256_add_epi64(sums, _mm256_sad_epu8(_mm256_and_si256(keep, Load32(hi + e)),
+                                                              _mm256_and_si256(keep, Load32(lo + e))));
+            }
+            const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+            spread = static_cast<int>(_mm_cvtsi128_si64(half) + _mm_extract_epi64(half, 1));
+        }
+        out.spread[static_cast<size_t>(g)] = spread;
+    }
+}
 #endif
 
 // Each lane says: the sum of the terms is the target. With every term between its low and its

@@ -395,8 +395,11 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     if (!laneFrom_.empty()) return std::nullopt;  // cut once, from the whole
     const int others = learnedFirst_ - countLanes_;
     const int fixed = countLanes_ + learnedCount_;
-    const int kept = (fixed + pairLanesKept_ + VectorBlock - 1) / VectorBlock * VectorBlock - fixed;
+    int kept = (fixed + pairLanesKept_ + VectorBlock - 1) / VectorBlock * VectorBlock - fixed;
     if (kept >= others) return std::nullopt;
+    // The room past pairLanesKept_ in the block: more learned lanes, where the search learns.
+    const int extra = learnedCount_ > 0 ? kept - pairLanesKept_ : 0;
+    kept -= extra;
     const auto pruned = [&use](int e) {
         return static_cast<size_t>(e) < use.pruned.size() ? use.pruned[static_cast<size_t>(e)] : 0u;
     };
@@ -416,8 +419,16 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.rows_ = rows_;
     cut.rowOf_ = rowOf_;
     cut.columns_ = columns_;
-    cut.learnedCount_ = learnedCount_;
-    cut.learnedColumns_ = learnedColumns_;
+    cut.learnedCount_ = learnedCount_ + extra;
+    // The learned lanes' columns, laid out for their new count: those learned keep their slots.
+    const auto had = static_cast<size_t>(learnedCount_), has = static_cast<size_t>(cut.learnedCount_);
+    cut.learnedColumns_.assign(rows_.size() * WindowsPerColumn * has * Window, static_cast<std::uint8_t>(Bias));
+    for (size_t row = 0; row < rows_.size(); ++row)
+        for (size_t slot = 0; slot < had; ++slot)
+            for (size_t w = 0; w < WindowsPerColumn; ++w) {
+                const int v = static_cast<int>(w * Window);
+                std::memcpy(&cut.learnedColumns_[ColumnAt(row, slot, v, has)], &learnedColumns_[ColumnAt(row, slot, v, had)], Window);
+            }
     cut.equationLanes_ = equationLanes_;  // among the first lanes, which stay where they are
     cut.equationVariables_ = equationVariables_;
     cut.equationTerms_ = equationTerms_;
@@ -431,6 +442,7 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.laneFrom_.insert(cut.laneFrom_.end(), best.begin(), best.end());
     cut.learnedFirst_ = static_cast<int>(cut.laneFrom_.size());
     for (int e = learnedFirst_; e < laneCount_; ++e) cut.laneFrom_.push_back(e);
+    cut.laneFrom_.insert(cut.laneFrom_.end(), static_cast<size_t>(extra), -1);
     cut.laneCount_ = static_cast<int>(cut.laneFrom_.size());
     cut.stride_ = std::max(VectorBlock, (cut.laneCount_ + VectorBlock - 1) / VectorBlock * VectorBlock);
     cut.fromStride_ = stride_;
@@ -442,6 +454,7 @@ std::optional<FastModel> FastModel::keepingLanes(const LaneUse& use) const {
     cut.target_.assign(lanes, static_cast<std::int16_t>(Bias * static_cast<int>(rows)));
     cut.terms_.assign(rows * ValueCount * lanes, static_cast<std::uint8_t>(Bias));
     for (size_t e = 0; e < cut.laneFrom_.size(); ++e) {
+        if (cut.laneFrom_[e] < 0) continue;  // a learned lane of the cut's own, neutral until learned
         const auto f = static_cast<size_t>(cut.laneFrom_[e]);
         cut.target_[e] = target_[f];
         for (size_t i = 0; i < rows * ValueCount; ++i) cut.terms_[i * lanes + e] = terms_[i * from + f];
@@ -470,6 +483,7 @@ void FastModel::narrowLanes(Domains& d) const {
     narrow.below.assign(lanes, 0);  // the lanes past those in use hold the bias alone
     narrow.above.assign(lanes, 0);
     for (size_t e = 0; e < laneFrom_.size(); ++e) {
+        if (laneFrom_[e] < 0) continue;  // its own learned lanes stay neutral, as laid out
         const auto f = static_cast<size_t>(laneFrom_[e]);
         narrow.below[e] = d.below[f];
         narrow.above[e] = d.above[f];

@@ -110,7 +110,8 @@ public:
         int learnedLanes = 32;  // lanes kept free for sums that the search learns (see below)
         int learnFrom = 12;     // from this many equations on
         // After this many nodes (0: never) a search keeps only the pair lanes that pruned most in
-        // them, at least this many (see below).
+        // them, this many (see below); where it learns lanes, the rest of the vector block goes
+        // to more learned lanes, and elsewhere to more pair lanes.
         std::uint64_t keepLanesAfter = 1024;
         int pairLanesKept = 60;
         // After this many nodes (0: never) a search replaces the learned lane that pruned least
@@ -206,12 +207,19 @@ public:
     // measured on 55 templates of every kind: the runs of 30 to 60 ms took 0.72 to 0.93 times as
     // long, those of the repeated-letter kind 0.86 to 1.07, the longest about as long; after 512
     // or 2048 nodes, 1.03 and 1.01 times as long as after 1024 in all.
+    // Where the block has room past those, it goes to learned lanes: on the templates of 18
+    // counted things, 48 learned lanes and 60 pair lanes rather than 32 and 76. Counted in
+    // instructions on one core over 87 templates of every kind, that took 0.966 of them by their
+    // geometric mean: 0.94 on 24 random templates of 28 blanks with the vowels, 0.89 to 0.98 on
+    // the 22- to 35-blank ones with letters asked for twice, and the short runs the same as
+    // before (within 1 %). 56 or 64 learned lanes did about as well as 48 (1.003 and 0.996).
     // keepingLanes cuts a model down to its equations, identities and learned lanes and the pair
-    // lanes that pruned most in `use`, at least tuning's pairLanesKept of them and as many as fill
-    // the vector block; none when that would keep them all, or when the model is cut already. Its
-    // domains are laid out for its lanes: narrowLanes lays out those of the model it was cut from
-    // (the learned lanes as they were), and widenLanes makes its own fit for `whole`, a model of
-    // every lane that learned nothing.
+    // lanes that pruned most in `use`, tuning's pairLanesKept of them, and fills the vector block
+    // with learned lanes of its own (neutral until learned), or with more pair lanes in a model
+    // that learns none; none when that would keep every pair lane, or when the model is cut
+    // already. Its domains are laid out for its lanes: narrowLanes lays out those of the model it
+    // was cut from (the learned lanes as they were, its own neutral), and widenLanes makes its own
+    // fit for `whole`, a model of every lane that learned nothing.
     std::uint64_t keepLanesAfter() const { return keepLanesAfter_; }
     std::uint64_t rankLearnedAfter() const { return rankLearnedAfter_; }
     std::uint64_t offerLearnedAfter() const { return offerLearnedAfter_; }
@@ -323,8 +331,8 @@ private:
     std::uint64_t rankLearnedAfter_ = 0;
     std::uint64_t offerLearnedAfter_ = 0;
     std::uint64_t adoptSharedEvery_ = 0;
-    // A model cut by keepingLanes: per lane, the lane of the model it was cut from, and that
-    // model's stride. Empty for a model of every lane.
+    // A model cut by keepingLanes: per lane, the lane of the model it was cut from (-1 for its own
+    // learned lanes), and that model's stride. Empty for a model of every lane.
     std::vector<int> laneFrom_;
     int fromStride_ = 0;
 };

@@ -44,6 +44,9 @@ public:
     // consonants), since the slots of one letter share one base count.
     static constexpr int MaxVariables = 32;
 
+    // One bit per variable with a choice: which rows propagation must look at again.
+    using RowMask = std::uint32_t;
+
     // What propagation keeps per node: the domains and, per lane, the smallest and largest term of
     // every variable, and the room their sums leave on either side of the lane's target. Sized for
     // one model. A copy holds all of its own; a node branched from another (branchFrom) shares with
@@ -53,9 +56,6 @@ public:
     // first: copying them all for every child was a quarter of the misses of the nearest cache.
     // Shared, the search is the same in 0.95 of the instructions and 0.89 of those misses
     // (simulated with this machine's caches), and timed in turn it took 0.97 of the time.
-    // One bit per variable with a choice: which rows propagation must look at again.
-    using RowMask = std::uint32_t;
-
     struct Domains {
         std::vector<ValueSet> values;
         std::vector<std::int16_t> below;  // [lane]: the target less the sum of the lows

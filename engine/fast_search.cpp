@@ -204,7 +204,9 @@ private:
         // Only the nodes in front hold the count back; the others go on until a thread waits.
         std::uint64_t stallsSeen = shared.stalls.load(std::memory_order_relaxed);
         auto check = [&](std::uint64_t assignments) {
-            if (stop.stop_requested()) return PartVerdict::Stop;
+            // The flag too: a stop asked for while the calling thread handles the host's events
+            // is heard at once, not once those events are done.
+            if (stop.stop_requested() || stopAsked()) return PartVerdict::Stop;
             const std::uint64_t stalls = shared.stalls.load(std::memory_order_relaxed);
             if (stalls != stallsSeen || assignments - cutAt >= limit) {
                 stallsSeen = stalls;
@@ -278,13 +280,22 @@ private:
         return !front || workTogether(shared, stop, works, std::move(*part->front), *front, level + 1);
     }
 
+    // A jthread asks its own thread to stop only as it is destroyed, after the one before it was
+    // joined: the workers would hear a stop one after another, each a check later than the last.
+    struct WorkerThreads {
+        std::vector<std::jthread> threads;
+        ~WorkerThreads() {
+            for (std::jthread& t : threads) t.request_stop();
+        }
+    };
+
     // The calling thread hands on what the workers decide and keeps the host's events going.
     bool runTogether(SearchFrontier& frontier, int jobs) {
         Shared shared(frontier);
         const NodeWork cutter(model_, plain_);  // cuts the waiting nodes in front
-        std::vector<std::jthread> threads;  // joined before `shared` goes, whatever ends the run
+        WorkerThreads workers;  // joined before `shared` goes, whatever ends the run
         for (int t = 0; t < jobs; ++t)
-            threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
+            workers.threads.emplace_back([this, &shared](std::stop_token stop) { work(shared, stop); });
         const auto wake = std::chrono::duration<double>(EventIntervalSeconds / 4);
         // One reading of the clock per round, which the event pauses are kept by: a reading that
         // they did not look at could put the next pause off by a reading.

@@ -61,7 +61,7 @@ public:
     // Runs to the end or to a stop; false when stopped.
     bool run(int jobs) {
         state_.StepCount = StepTally(1);  // the first call, before the stop flag is first read
-        lastMove_ = host_.clockSeconds();
+        lastMove_ = started_ = host_.clockSeconds();
         if (stopAsked()) return false;
         PlainNode root{StepTally(1), 0, {}};
         if (!model_.initialise(root.domains)) return true;
@@ -362,7 +362,7 @@ private:
             lastDecided_ = decided;
             lastMove_ = now;
         }
-        return now - lastMove_ >= split_.stallSeconds;
+        return now - lastMove_ >= split_.stallSeconds && now - started_ >= split_.stallFromSeconds;
     }
 
     // Once an event interval has passed: the count decided so far, then the host's events. False
@@ -393,6 +393,7 @@ private:
     double lastEvents_ = 0;
     // When the decided count last moved, as the calling thread saw it.
     double lastMove_ = 0;
+    double started_ = 0;
     StepTally lastDecided_;
 };
 
@@ -404,6 +405,7 @@ SplitPolicy SplitPolicy::ForJobs(int jobs) {
     SplitPolicy policy;
     policy.splitAfter = std::numeric_limits<std::uint64_t>::max();
     policy.stallSeconds = jobs <= 1 ? 0.2 : 0.1;
+    if (jobs > 1) policy.stallFromSeconds = 0.2;
     policy.giveUpFront = true;
     if (jobs <= 1) {
         policy.rootTrial = std::numeric_limits<std::uint64_t>::max();

@@ -62,6 +62,9 @@ struct SplitPolicy {
     // and those waiting have their first part cut off, for the threads to search as they finish
     // theirs.
     double stallSeconds = std::numeric_limits<double>::infinity();
+    // No node is cut for a stall before the run has gone on this long (by the host's clock). A
+    // cut has the part given up searched afresh, and one near the end of a short run is all loss.
+    double stallFromSeconds = 0;
     // Whether a node cut for the count (by its budget, by the stall, or alone by the root's
     // trial) gives up only its first part in the plain order, under the lowest value of its first
     // slot with a choice, instead of being split. That part is searched at once on the node's
@@ -83,7 +86,12 @@ struct SplitPolicy {
     // trial also ends after 2 ms: its 2048 assignments, on every lane before the search keeps
     // the few that pay, took 8 to 14 ms on the 28- to 35-blank templates while the other threads
     // waited. Measured on 15 cores, 62 templates of 18 to 40 blanks took 0.90 to 0.97 times as
-    // long in all, and those that end within about a millisecond still end alone.
+    // long in all, and those that end within about a millisecond still end alone. On many threads
+    // the count is held to the stall only from 0.2 s on. The runs of about a second on one core
+    // end within that on 15, and a cut at 0.1 s, the count having stood still since about 0.03 s,
+    // came in their last few hundredths: measured on 15 cores, without it the slowest four of 77
+    // such templates took 0.86 to 0.95 of the time, and two of 2 to 3 s on one core 0.88 and
+    // 0.94. The longest wait for the count to move on 2 to 8 threads is then at most 0.21 s.
     static SplitPolicy ForJobs(int jobs);
 };
 

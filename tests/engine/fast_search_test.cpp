@@ -823,9 +823,9 @@ TEST(FastSearch, EveryWayOfCuttingAgreesWithTheUncutSearch) {
     }
 }
 
-// The runs' own policies with the count stalled at almost every reading of the clock: the nodes in
-// front give up their first parts over and over, and on three threads the waiting ones in front
-// have theirs cut off too.
+// The runs' own policies with the count stalled at almost every reading of the clock from the
+// start: the nodes in front give up their first parts over and over, and on three threads the
+// waiting ones in front have theirs cut off too.
 TEST(FastSearch, CountStalledAtEveryMomentAgreesWithTheUncutSearch) {
     const char* const text = "Here we count __ E's, __ I's, __ N's, __ O's, __ R's, __ S's, __ T's, __ V's, __ vowels, "
                              "__ N's and __ consonants.";
@@ -835,6 +835,7 @@ TEST(FastSearch, CountStalledAtEveryMomentAgreesWithTheUncutSearch) {
         SCOPED_TRACE(method == Method::Fast ? "alone" : "on three threads");
         SplitPolicy stalling = SplitPolicy::ForJobs(method == Method::Fast ? 1 : 3);
         stalling.rootTrialSeconds = stalling.stallSeconds = 0.0005;
+        stalling.stallFromSeconds = 0;
         const Observed cut = RunOn(text, method, -1, {}, {}, 0.001, &stalling);
         EXPECT_EQ(cut.solutions, whole.solutions);
         EXPECT_EQ(cut.finalCount, whole.finalCount);

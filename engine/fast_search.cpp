@@ -393,7 +393,7 @@ private:
     double lastEvents_ = 0;
     // When the decided count last moved, as the calling thread saw it.
     double lastMove_ = 0;
-    double started_ = 0;
+    double started_ = 0;  // when the run began, by the host's clock
     StepTally lastDecided_;
 };
 

@@ -284,11 +284,64 @@ QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(underAt), under);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(overAt), over);
         room[half] = _mm256_min_epi16(under, over);
-        worst = _mm256_min_epi16(worst, room[half]);
+        // Moved inwards, no room can fall below 0 (see summariseAvx2): only a debug build checks.
+#ifdef NDEBUG
+        if constexpr (!Inwards)
+#endif
+            worst = _mm256_min_epi16(worst, room[half]);
     }
     // Packing saturates to 0..255 as the slack is capped, but works within 128-bit halves.
     const __m256i packed = _mm256_packus_epi16(room[0], room[1]);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(slack + e), _mm256_permute4x64_epi64(packed, 0xD8));
+}
+
+// MoveExtremes32 within a fixpoint that began with every room within a byte (see settle): the
+// extremes move inwards there, so the rooms only shrink, and never below 0, and bytes hold them
+// exactly, for less than half the work of 16-bit rooms.
+QUORVEL_AVX2 inline void MoveExtremesInBytes32(std::uint8_t* __restrict below, std::uint8_t* __restrict above,
+                                               const std::uint8_t* fromLow, const std::uint8_t* fromHigh, std::uint8_t* lo,
+                                               std::uint8_t* hi, __m256i mn, __m256i mx, std::uint8_t* __restrict slack, size_t e) {
+    const __m256i rise = _mm256_sub_epi8(mn, Load32(fromLow + e)), fall = _mm256_sub_epi8(Load32(fromHigh + e), mx);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + e), mn);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + e), mx);
+    const __m256i roomBelow = Load32(below + e), roomAbove = Load32(above + e);
+    assert(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(rise, roomBelow), roomBelow),
+                                                 _mm256_cmpeq_epi8(_mm256_max_epu8(fall, roomAbove), roomAbove))) == -1 &&
+           "a room fell below 0");
+    const __m256i under = _mm256_sub_epi8(roomBelow, rise), over = _mm256_sub_epi8(roomAbove, fall);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + e), under);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(above + e), over);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(slack + e), _mm256_min_epu8(under, over));
+}
+
+// Whether every room of the node fits a byte, and if so, the rooms as bytes.
+QUORVEL_AVX2 inline bool RoomsInBytes(const std::int16_t* below, const std::int16_t* above, std::uint8_t* belowBytes,
+                                      std::uint8_t* aboveBytes, size_t lanes) {
+    const __m256i most = _mm256_set1_epi16(255);
+    __m256i over = _mm256_setzero_si256();
+    for (size_t e = 0; e < lanes; e += 16)
+        over = _mm256_or_si256(over, _mm256_or_si256(_mm256_cmpgt_epi16(Load32(below + e), most),
+                                                     _mm256_cmpgt_epi16(Load32(above + e), most)));
+    if (!_mm256_testz_si256(over, over)) return false;
+    // Packing works within 128-bit halves.
+    for (size_t e = 0; e < lanes; e += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(belowBytes + e),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(Load32(below + e), Load32(below + e + 16)), 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aboveBytes + e),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(Load32(above + e), Load32(above + e + 16)), 0xD8));
+    }
+    return true;
+}
+
+QUORVEL_AVX2 inline void RoomsFromBytes(std::int16_t* below, std::int16_t* above, const std::uint8_t* belowBytes,
+                                        const std::uint8_t* aboveBytes, size_t lanes) {
+    for (size_t e = 0; e < lanes; e += 32) {
+        const __m256i b = Load32(belowBytes + e), a = Load32(aboveBytes + e);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + e), WidenLow(b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + e + 16), WidenHigh(b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(above + e), WidenLow(a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(above + e + 16), WidenHigh(a));
+    }
 }
 
 }  // namespace
@@ -296,8 +349,11 @@ QUORVEL_AVX2 inline void MoveExtremes32(std::int16_t* __restrict below, std::int
 // summarise, with a row's extremes gathered in registers, 128 lanes at a time. The values are
 // walked bit by bit in each block (not by forEach: a lambda would not be built for AVX2).
 // `FixedLanes` is the model's stride where known when built (0 where not; see settle).
-template <bool Inwards, size_t FixedLanes>
-QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack) const {
+// `InBytes` (moving inwards only): the rooms are those in `belowBytes` and `aboveBytes`.
+template <bool Inwards, bool InBytes, size_t FixedLanes>
+QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack, std::uint8_t* belowBytes,
+                                                  std::uint8_t* aboveBytes) const {
+    static_assert(Inwards || !InBytes);
     const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
     const auto at = static_cast<size_t>(row);
     const std::uint8_t* const fromLow = d.low(at);
@@ -341,10 +397,17 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
                 mx3 = _mm256_max_epu8(mx3, t3);
             }
         }
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn0, mx0, slack, e, worst);
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn1, mx1, slack, e + 32, worst);
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn2, mx2, slack, e + 64, worst);
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn3, mx3, slack, e + 96, worst);
+        if constexpr (InBytes) {
+            MoveExtremesInBytes32(belowBytes, aboveBytes, fromLow, fromHigh, lo, hi, mn0, mx0, slack, e);
+            MoveExtremesInBytes32(belowBytes, aboveBytes, fromLow, fromHigh, lo, hi, mn1, mx1, slack, e + 32);
+            MoveExtremesInBytes32(belowBytes, aboveBytes, fromLow, fromHigh, lo, hi, mn2, mx2, slack, e + 64);
+            MoveExtremesInBytes32(belowBytes, aboveBytes, fromLow, fromHigh, lo, hi, mn3, mx3, slack, e + 96);
+        } else {
+            MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn0, mx0, slack, e, worst);
+            MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn1, mx1, slack, e + 32, worst);
+            MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn2, mx2, slack, e + 64, worst);
+            MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn3, mx3, slack, e + 96, worst);
+        }
     }
     for (; e < lanes; e += 32) {
         __m256i mn = Load32(first + e), mx = mn;
@@ -355,10 +418,16 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
                 mx = _mm256_max_epu8(mx, t);
             }
         }
-        MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn, mx, slack, e, worst);
+        if constexpr (InBytes)
+            MoveExtremesInBytes32(belowBytes, aboveBytes, fromLow, fromHigh, lo, hi, mn, mx, slack, e);
+        else
+            MoveExtremes32<Inwards>(d.below.data(), d.above.data(), fromLow, fromHigh, lo, hi, mn, mx, slack, e, worst);
     }
-    // Reachable when no lane's room is below 0: no sign bit set.
-    return _mm256_movemask_epi8(worst) == 0;
+    // Reachable when no lane's room is below 0: no sign bit set. Moved inwards after the filter,
+    // no room can fall below 0: a kept value's term lies within its lane's bounds, or the row
+    // spreads no wider than the lane's slack there, so no extreme moves further than the room.
+    assert(_mm256_movemask_epi8(worst) == 0 || !Inwards);
+    return Inwards || _mm256_movemask_epi8(worst) == 0;
 }
 #endif
 
@@ -407,14 +476,13 @@ QUORVEL_INLINE bool Differ(const std::array<std::uint32_t, Windows>& a, const st
 // ceiling never below the floor. The row's values are taken in `Windows` windows of 32 from
 // `lowest`, a multiple of 32 (one holds them all but near the top of the search), `windows` of
 // them in use.
-template <bool Counting, bool Avx2, size_t Windows, size_t FixedLanes>
+template <bool Counting, bool Avx2, size_t Windows, size_t FixedLanes, class Room>
 QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes,
-                                             LaneUse* use, int lowest, int windows) const {
+                                             LaneUse* use, int lowest, int windows, const Room* __restrict below,
+                                             const Room* __restrict above) const {
     const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
     const std::uint8_t* __restrict lo = d.low(static_cast<size_t>(row));
     const std::uint8_t* __restrict hi = lo + lanes;
-    const std::int16_t* __restrict below = d.below.data();
-    const std::int16_t* __restrict above = d.above.data();
     const auto builtLanes = static_cast<size_t>(learnedFirst_), learnedLanes = static_cast<size_t>(learnedCount_);
     const std::uint8_t* const built = columns_->data() + ColumnAt(static_cast<size_t>(row), 0, lowest, builtLanes);
     const std::uint8_t* const learned = learnedColumns_.data() + ColumnAt(static_cast<size_t>(row), 0, lowest, learnedLanes);
@@ -464,14 +532,16 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
 
 // A lane where the row spreads no wider than the slack keeps every value, so only the wide lanes
 // are looked at.
-template <bool Counting, bool Avx2, size_t FixedLanes>
+template <bool Counting, bool Avx2, size_t FixedLanes, class Room>
 QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
-                                      const std::uint64_t* countedLanes, LaneUse* use) const {
+                                      const std::uint64_t* countedLanes, LaneUse* use, const Room* below,
+                                      const Room* above) const {
     const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     const int lowest = values.lowest() & ~31;  // the window that holds it (see ColumnAt)
     const int windows = (values.highest() >> 5) - (lowest >> 5) + 1;
-    if (windows == 1) return narrowWindows<Counting, Avx2, 1, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, 1);
-    return narrowWindows<Counting, Avx2, 4, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, windows);
+    if (windows == 1)
+        return narrowWindows<Counting, Avx2, 1, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, 1, below, above);
+    return narrowWindows<Counting, Avx2, 4, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, windows, below, above);
 }
 
 int FastModel::termSpread(const Domains& d, int g) const {
@@ -572,16 +642,23 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
     std::uint64_t wide[MaxStride / 64];
     // Only the last row's slack counts every row's extremes.
     bool reachable = true;
+    // Every room is within a byte when the fixpoint begins in nearly every propagation of a long
+    // search (all but 0.6 % on the slowest template we have), and the fixpoint then keeps the
+    // rooms in bytes (see MoveExtremesInBytes32). Counted on one core, the templates of 28 blanks
+    // with letters asked for twice take 0.93 to 0.94 of the instructions; the search is the same.
+    alignas(32) std::uint8_t belowBytes[MaxStride], aboveBytes[MaxStride];
     // The rows narrowed by the caller may have had values back since they were last gathered
     // (see MoveExtremes32); those narrowed here have not.
-    const auto summariseRow = [&](int row, [[maybe_unused]] auto inwards) {
+    const auto summariseRow = [&](int row, [[maybe_unused]] auto inwards, [[maybe_unused]] auto inBytes) {
 #if QUORVEL_AVX2_BUILD
-        if constexpr (Avx2) return summariseAvx2<decltype(inwards)::value, FixedLanes>(d, row, slack);
+        if constexpr (Avx2)
+            return summariseAvx2<decltype(inwards)::value, decltype(inBytes)::value, FixedLanes>(d, row, slack, belowBytes,
+                                                                                                 aboveBytes);
 #endif
         return summarise(d, row, slack);
     };
     if (changed == 0) return true;  // settled already; the slack comes from the rows summarised here
-    for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c), std::false_type{});
+    for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c), std::false_type{}, std::false_type{});
     std::uint64_t counted[MaxStride / 64];  // one bit per lane counted in use
     if (use != nullptr) {
         use->pruned.resize(std::max(use->pruned.size(), static_cast<size_t>(laneCount_)), 0);
@@ -611,33 +688,58 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
     int openRows = std::popcount(open);
     // A row just narrowed is settled against the others' bounds, which its own move leaves as they
     // were: the count of rows looked at since a change starts at one (at none when it has left).
-    for (int next = 0, unchanged = 0; unchanged < openRows;) {
-        const std::uint64_t after = static_cast<std::uint64_t>(open) >> next << next;
-        const int row = std::countr_zero(after != 0 ? after : static_cast<std::uint64_t>(open));
-        next = row + 1;
-        ++unchanged;
-        const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
-        const std::uint8_t* const lo = d.low(static_cast<size_t>(row));
+    const auto fixpoint = [&](auto inBytes) __attribute__((always_inline)) {
+        const auto* const below = [&] {
+            if constexpr (decltype(inBytes)::value) return static_cast<const std::uint8_t*>(belowBytes);
+            else return static_cast<const std::int16_t*>(d.below.data());
+        }();
+        const auto* const above = [&] {
+            if constexpr (decltype(inBytes)::value) return static_cast<const std::uint8_t*>(aboveBytes);
+            else return static_cast<const std::int16_t*>(d.above.data());
+        }();
+        for (int next = 0, unchanged = 0; unchanged < openRows;) {
+            const std::uint64_t after = static_cast<std::uint64_t>(open) >> next << next;
+            const int row = std::countr_zero(after != 0 ? after : static_cast<std::uint64_t>(open));
+            next = row + 1;
+            ++unchanged;
+            const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+            const std::uint8_t* const lo = d.low(static_cast<size_t>(row));
 #if QUORVEL_AVX2_BUILD
-        if constexpr (Avx2) {
-            if (!WiderLanesAvx2(wide, lo, lo + lanes, slack, lanes)) continue;
-        } else
+            if constexpr (Avx2) {
+                if (!WiderLanesAvx2(wide, lo, lo + lanes, slack, lanes)) continue;
+            } else
 #endif
-        if (!WiderLanes(wide, lo, lo + lanes, slack, lanes)) continue;
-        if (use == nullptr ? !filter<false, Avx2, FixedLanes>(d, row, wide, nullptr, nullptr) : !filter<true, Avx2, FixedLanes>(d, row, wide, counted, use))
-            continue;
-        if (values.empty()) return false;
-        if (!summariseRow(row, std::true_type{})) {
-            if (use != nullptr) noteFailure(d, *use);
-            return false;
+            if (!WiderLanes(wide, lo, lo + lanes, slack, lanes)) continue;
+            if (use == nullptr ? !filter<false, Avx2, FixedLanes>(d, row, wide, nullptr, nullptr, below, above)
+                               : !filter<true, Avx2, FixedLanes>(d, row, wide, counted, use, below, above))
+                continue;
+            if (values.empty()) return false;
+            if (!summariseRow(row, std::true_type{}, inBytes)) {
+                if (use != nullptr) noteFailure(d, *use);
+                return false;
+            }
+            unchanged = 1;
+            if (!values.several()) {
+                open &= ~(RowMask{1} << row);
+                --openRows;
+                unchanged = 0;
+            }
         }
-        unchanged = 1;
-        if (!values.several()) {
-            open &= ~(RowMask{1} << row);
-            --openRows;
-            unchanged = 0;
+        return true;
+    };
+#if QUORVEL_AVX2_BUILD
+    if constexpr (Avx2) {
+        if (RoomsInBytes(d.below.data(), d.above.data(), belowBytes, aboveBytes, lanes)) {
+            const bool settled = fixpoint(std::true_type{});
+            // On every way out, so that the node's rooms always agree with its rows' extremes.
+            RoomsFromBytes(d.below.data(), d.above.data(), belowBytes, aboveBytes, lanes);
+            if (!settled) return false;
+            d.open = open;
+            return true;
         }
     }
+#endif
+    if (!fixpoint(std::false_type{})) return false;
     d.open = open;
     return true;
 }
@@ -650,7 +752,7 @@ bool FastModel::propagate(Domains& d, RowMask changed, LaneUse* use) const {
 }
 
 #if QUORVEL_AVX2_BUILD
-QUORVEL_AVX2 bool FastModel::propagateAvx2(Domains& d, RowMask changed, LaneUse* use) const {
+QUORVEL_AVX2 __attribute__((flatten)) bool FastModel::propagateAvx2(Domains& d, RowMask changed, LaneUse* use) const {
     if (stride_ == 128) return settle<true, 128>(d, changed, use);
     return settle<true, 0>(d, changed, use);
 }

@@ -490,7 +490,7 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
     const std::array<const std::uint8_t*, 2> columnsOf{built, learned};
     const std::array<size_t, 2> firstOf{0, builtLanes}, nextOf{builtLanes * Window, learnedLanes * Window};
     std::array<std::uint32_t, Windows> kept{};
-    for (int k = 0; k < windows; ++k) kept[static_cast<size_t>(k)] = values.window(lowest + 32 * k);
+    for (int k = 0; k < windows; ++k) kept[static_cast<size_t>(k)] = values.alignedWindow(lowest + 32 * k);
     const std::array<std::uint32_t, Windows> start = kept;
     const auto narrow = [&](size_t e) __attribute__((always_inline)) {
         const int ceiling = std::min<int>(lo[e] + below[e], 255);
@@ -526,7 +526,7 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
         for (std::uint64_t b = wideLanes[w]; b; b &= b - 1) visit(w * 64 + static_cast<size_t>(std::countr_zero(b)));
     if (!Differ(kept, start)) return false;
     for (int k = 0; k < windows; ++k)
-        values.removeWindow(lowest + 32 * k, start[static_cast<size_t>(k)] & ~kept[static_cast<size_t>(k)]);
+        values.removeAlignedWindow(lowest + 32 * k, start[static_cast<size_t>(k)] & ~kept[static_cast<size_t>(k)]);
     return true;
 }
 

@@ -60,6 +60,14 @@ struct ValueSet {
         if (word == 0 && shift > 32) bits[1] &= ~(static_cast<std::uint64_t>(values) >> (64 - shift));
 #endif
     }
+    // window() and removeWindow() for a multiple of 32, the windows propagation takes: within one
+    // word, and the stores of a filter then write only the word they change.
+    constexpr std::uint32_t alignedWindow(int from) const {
+        return static_cast<std::uint32_t>(bits[static_cast<unsigned>(from) >> 6] >> (from & 32));
+    }
+    constexpr void removeAlignedWindow(int from, std::uint32_t values) {
+        bits[static_cast<unsigned>(from) >> 6] &= ~(static_cast<std::uint64_t>(values) << (from & 32));
+    }
     constexpr void insert(int v) { bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63); }
     constexpr void intersect(const ValueSet& o) {
         bits[0] &= o.bits[0];

@@ -326,8 +326,9 @@ TLetterArray ParsedSlots(const std::string& text, std::int32_t& total) {
     return letters;
 }
 
-// Propagation reads a row's values 32 at a time from the multiple of 32 at or below its lowest;
-// the windows themselves take any start, in either word and reaching into the next.
+// Propagation reads a row's values 32 at a time from the multiple of 32 at or below its lowest
+// (the aligned windows); the windows themselves take any start, in either word and reaching into
+// the next.
 TEST(ValueSet, WindowsReadAndTakeOutTheValuesTheyHold) {
     ValueSet sparse;
     for (int v = 0; v <= MaxNumber; v += 3) sparse.insert(v);
@@ -337,11 +338,18 @@ TEST(ValueSet, WindowsReadAndTakeOutTheValuesTheyHold) {
             std::uint32_t expected = 0;
             for (int i = 0; i < 32; ++i) expected |= static_cast<std::uint32_t>(set.contains(from + i)) << i;
             EXPECT_EQ(set.window(from), expected);
-            ValueSet taken = set;
+            if (from % 32 == 0) {
+                EXPECT_EQ(set.alignedWindow(from), expected);
+            }
+            ValueSet taken = set, takenAligned = set;
             taken.removeWindow(from, 0xA5A5A5A5u);
+            if (from % 32 == 0) takenAligned.removeAlignedWindow(from, 0xA5A5A5A5u);
             for (int v = 0; v < 128; ++v) {
                 const bool removed = v >= from && v < from + 32 && ((0xA5A5A5A5u >> (v - from)) & 1u);
                 EXPECT_EQ(taken.contains(v), set.contains(v) && !removed) << v;
+                if (from % 32 == 0) {
+                    EXPECT_EQ(takenAligned.contains(v), set.contains(v) && !removed) << v;
+                }
             }
         }
     }

@@ -247,14 +247,14 @@ private:
     bool settle(Domains& d, RowMask changedRows, LaneUse* use) const;
     bool summarise(Domains& d, int row, std::uint8_t* slack) const;
     template <bool Inwards, bool InBytes, size_t FixedLanes>
-    bool summariseAvx2(Domains& d, int row, std::uint8_t* slack, std::uint8_t* belowBytes,
-                       std::uint8_t* aboveBytes) const;  // where built
+    bool summariseAvx2(Domains& d, int row, std::uint8_t* slack, std::uint8_t* belowBytes, std::uint8_t* aboveBytes,
+                       const ValueSet* given) const;  // where built
     template <bool Counting, bool Avx2, size_t FixedLanes, class Room>
     bool filter(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use,
-                const Room* below, const Room* above) const;
+                const Room* below, const Room* above, ValueSet& left) const;
     template <bool Counting, bool Avx2, size_t Windows, size_t FixedLanes, class Room>
     bool narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes, LaneUse* use,
-                       int lowest, int windows, const Room* below, const Room* above) const;
+                       int lowest, int windows, const Room* below, const Room* above, ValueSet& left) const;
     void noteFailure(const Domains& d, LaneUse& use) const;
     template <size_t Padded>
     std::optional<std::vector<int>> separatingSum(const Domains& d, SeparationScratch& scratch) const;

@@ -352,7 +352,7 @@ QUORVEL_AVX2 inline void RoomsFromBytes(std::int16_t* below, std::int16_t* above
 // `InBytes` (moving inwards only): the rooms are those in `belowBytes` and `aboveBytes`.
 template <bool Inwards, bool InBytes, size_t FixedLanes>
 QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint8_t* slack, std::uint8_t* belowBytes,
-                                                  std::uint8_t* aboveBytes) const {
+                                                  std::uint8_t* aboveBytes, const ValueSet* given) const {
     static_assert(Inwards || !InBytes);
     const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
     const auto at = static_cast<size_t>(row);
@@ -366,7 +366,7 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
     // them to reach the cache. Timed in turn on one core, reading them so took the 28- and
     // 24-blank templates with letters asked for twice to 0.91 and 0.88 of the time by their
     // quickest runs (0.95 and 0.91 by the pairs' median); the search is the same.
-    const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    const ValueSet& values = given != nullptr ? *given : d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     std::uint64_t lowWord = values.bits[0], highWord = values.bits[1];
     const std::uint8_t* const terms = term(row, 0);
     const std::uint8_t* first;
@@ -479,7 +479,7 @@ QUORVEL_INLINE bool Differ(const std::array<std::uint32_t, Windows>& a, const st
 template <bool Counting, bool Avx2, size_t Windows, size_t FixedLanes, class Room>
 QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uint64_t* wideLanes, const std::uint64_t* countedLanes,
                                              LaneUse* use, int lowest, int windows, const Room* __restrict below,
-                                             const Room* __restrict above) const {
+                                             const Room* __restrict above, ValueSet& left) const {
     const size_t lanes = FixedLanes != 0 ? FixedLanes : static_cast<size_t>(stride_);
     const std::uint8_t* __restrict lo = d.low(static_cast<size_t>(row));
     const std::uint8_t* __restrict hi = lo + lanes;
@@ -525,8 +525,12 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
     for (size_t w = 0; w * 64 < lanes; ++w)
         for (std::uint64_t b = wideLanes[w]; b; b &= b - 1) visit(w * 64 + static_cast<size_t>(std::countr_zero(b)));
     if (!Differ(kept, start)) return false;
+    // Handed on in registers as well: a load of the words just stored would wait for the stores.
+    ValueSet now = values;
     for (int k = 0; k < windows; ++k)
-        values.removeAlignedWindow(lowest + 32 * k, start[static_cast<size_t>(k)] & ~kept[static_cast<size_t>(k)]);
+        now.removeAlignedWindow(lowest + 32 * k, start[static_cast<size_t>(k)] & ~kept[static_cast<size_t>(k)]);
+    values = now;
+    left = now;
     return true;
 }
 
@@ -535,13 +539,14 @@ QUORVEL_INLINE bool FastModel::narrowWindows(Domains& d, int row, const std::uin
 template <bool Counting, bool Avx2, size_t FixedLanes, class Room>
 QUORVEL_INLINE bool FastModel::filter(Domains& d, int row, const std::uint64_t* wideLanes,
                                       const std::uint64_t* countedLanes, LaneUse* use, const Room* below,
-                                      const Room* above) const {
+                                      const Room* above, ValueSet& left) const {
     const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     const int lowest = values.lowest() & ~31;  // the window that holds it (see ColumnAt)
     const int windows = (values.highest() >> 5) - (lowest >> 5) + 1;
     if (windows == 1)
-        return narrowWindows<Counting, Avx2, 1, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, 1, below, above);
-    return narrowWindows<Counting, Avx2, 4, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, windows, below, above);
+        return narrowWindows<Counting, Avx2, 1, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, 1, below, above, left);
+    return narrowWindows<Counting, Avx2, 4, FixedLanes>(d, row, wideLanes, countedLanes, use, lowest, windows, below, above,
+                                                        left);
 }
 
 int FastModel::termSpread(const Domains& d, int g) const {
@@ -649,16 +654,17 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
     alignas(32) std::uint8_t belowBytes[MaxStride], aboveBytes[MaxStride];
     // The rows narrowed by the caller may have had values back since they were last gathered
     // (see MoveExtremes32); those narrowed here have not.
-    const auto summariseRow = [&](int row, [[maybe_unused]] auto inwards, [[maybe_unused]] auto inBytes) {
+    const auto summariseRow = [&](int row, [[maybe_unused]] auto inwards, [[maybe_unused]] auto inBytes,
+                                  [[maybe_unused]] const ValueSet* given) {
 #if QUORVEL_AVX2_BUILD
         if constexpr (Avx2)
             return summariseAvx2<decltype(inwards)::value, decltype(inBytes)::value, FixedLanes>(d, row, slack, belowBytes,
-                                                                                                 aboveBytes);
+                                                                                                 aboveBytes, given);
 #endif
         return summarise(d, row, slack);
     };
     if (changed == 0) return true;  // settled already; the slack comes from the rows summarised here
-    for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c), std::false_type{}, std::false_type{});
+    for (RowMask c = changed; c; c &= c - 1) reachable = summariseRow(std::countr_zero(c), std::false_type{}, std::false_type{}, nullptr);
     std::uint64_t counted[MaxStride / 64];  // one bit per lane counted in use
     if (use != nullptr) {
         use->pruned.resize(std::max(use->pruned.size(), static_cast<size_t>(laneCount_)), 0);
@@ -702,7 +708,6 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
             const int row = std::countr_zero(after != 0 ? after : static_cast<std::uint64_t>(open));
             next = row + 1;
             ++unchanged;
-            const ValueSet& values = d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
             const std::uint8_t* const lo = d.low(static_cast<size_t>(row));
 #if QUORVEL_AVX2_BUILD
             if constexpr (Avx2) {
@@ -710,16 +715,17 @@ QUORVEL_INLINE bool FastModel::settle(Domains& d, RowMask changed, LaneUse* use)
             } else
 #endif
             if (!WiderLanes(wide, lo, lo + lanes, slack, lanes)) continue;
-            if (use == nullptr ? !filter<false, Avx2, FixedLanes>(d, row, wide, nullptr, nullptr, below, above)
-                               : !filter<true, Avx2, FixedLanes>(d, row, wide, counted, use, below, above))
+            ValueSet left;
+            if (use == nullptr ? !filter<false, Avx2, FixedLanes>(d, row, wide, nullptr, nullptr, below, above, left)
+                               : !filter<true, Avx2, FixedLanes>(d, row, wide, counted, use, below, above, left))
                 continue;
-            if (values.empty()) return false;
-            if (!summariseRow(row, std::true_type{}, inBytes)) {
+            if (left.empty()) return false;
+            if (!summariseRow(row, std::true_type{}, inBytes, &left)) {
                 if (use != nullptr) noteFailure(d, *use);
                 return false;
             }
             unchanged = 1;
-            if (!values.several()) {
+            if (!left.several()) {
                 open &= ~(RowMask{1} << row);
                 --openRows;
                 unchanged = 0;

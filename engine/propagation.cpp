@@ -361,10 +361,11 @@ QUORVEL_AVX2 inline bool FastModel::summariseAvx2(Domains& d, int row, std::uint
     std::uint8_t* const lo = d.ownRow(at);
     std::uint8_t* const hi = lo + lanes;
     d.settleRow(at);
-    // The values' words are read one at a time, as the filter has just written them: a load of
-    // both at once is not served from the two stores still waiting to be written, and waits for
-    // them to reach the cache. Timed in turn on one core, reading them so took the 28- and
-    // 24-blank templates with letters asked for twice to 0.91 and 0.88 of the time by their
+    // Within the fixpoint the filter hands over the values it left (`given`), in registers: a load
+    // of the words it has just stored would wait for those stores to reach the cache. Read from
+    // the set, the words are read one at a time, as a load of both at once is not served from two
+    // stores still waiting to be written. Timed in turn on one core, reading them so took the 28-
+    // and 24-blank templates with letters asked for twice to 0.91 and 0.88 of the time by their
     // quickest runs (0.95 and 0.91 by the pairs' median); the search is the same.
     const ValueSet& values = given != nullptr ? *given : d.values[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
     std::uint64_t lowWord = values.bits[0], highWord = values.bits[1];

@@ -759,6 +759,9 @@ bool FastModel::propagate(Domains& d, RowMask changed, LaneUse* use) const {
 }
 
 #if QUORVEL_AVX2_BUILD
+// Built as one function, all it calls inlined: with the gathering of a row's extremes built for
+// rooms of both widths, the compiler had stopped inlining it, and the calls took a fiftieth more
+// instructions on the slowest template of 28 blanks.
 QUORVEL_AVX2 __attribute__((flatten)) bool FastModel::propagateAvx2(Domains& d, RowMask changed, LaneUse* use) const {
     if (stride_ == 128) return settle<true, 128>(d, changed, use);
     return settle<true, 0>(d, changed, use);

@@ -60,8 +60,8 @@ struct ValueSet {
         if (word == 0 && shift > 32) bits[1] &= ~(static_cast<std::uint64_t>(values) >> (64 - shift));
 #endif
     }
-    // window() and removeWindow() for a multiple of 32, the windows propagation takes: within one
-    // word, and the stores of a filter then write only the word they change.
+    // window() and removeWindow() for a multiple of 32, the windows propagation takes: each lies
+    // within one word, so neither shifts both words as one 128-bit number.
     constexpr std::uint32_t alignedWindow(int from) const {
         return static_cast<std::uint32_t>(bits[static_cast<unsigned>(from) >> 6] >> (from & 32));
     }

@@ -21,7 +21,14 @@ struct ValueSet {
         for (int v = lo < 0 ? 0 : lo; v <= hi && v <= MaxNumber; ++v) s.insert(v);
         return s;
     }
-    static constexpr ValueSet Single(int v) { return Range(v, v); }
+    static constexpr ValueSet Single(int v) {  // as Range(v, v), its words made in registers
+        ValueSet s;
+        if (v < 0 || v > MaxNumber) return s;
+        const std::uint64_t bit = std::uint64_t{1} << (v & 63);
+        s.bits[0] = v < 64 ? bit : 0;
+        s.bits[1] = v < 64 ? 0 : bit;
+        return s;
+    }
     constexpr bool empty() const { return (bits[0] | bits[1]) == 0; }
     constexpr bool contains(int v) const {
         return v >= 0 && v < 128 && ((bits[static_cast<unsigned>(v) >> 6] >> (v & 63)) & 1u);
@@ -66,7 +73,13 @@ struct ValueSet {
         return static_cast<std::uint32_t>(bits[static_cast<unsigned>(from) >> 6] >> (from & 32));
     }
     constexpr void removeAlignedWindow(int from, std::uint32_t values) {
-        bits[static_cast<unsigned>(from) >> 6] &= ~(static_cast<std::uint64_t>(values) << (from & 32));
+        // Both words masked, rather than one picked by its index: a set held in registers then
+        // stays there, where writing one word of it through memory and reading the set back
+        // whole waits on the store.
+        const std::uint64_t taken = static_cast<std::uint64_t>(values) << (from & 32);
+        const bool high = (from & 64) != 0;
+        bits[0] &= high ? ~std::uint64_t{0} : ~taken;
+        bits[1] &= high ? ~taken : ~std::uint64_t{0};
     }
     constexpr void insert(int v) { bits[static_cast<unsigned>(v) >> 6] |= std::uint64_t{1} << (v & 63); }
     constexpr void intersect(const ValueSet& o) {

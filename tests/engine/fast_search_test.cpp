@@ -355,6 +355,14 @@ TEST(ValueSet, WindowsReadAndTakeOutTheValuesTheyHold) {
     }
 }
 
+// Single makes its words apart from Range; both words and both ends of the range.
+TEST(ValueSet, SingleIsTheRangeOfOneValue) {
+    for (const int v : {-1, 0, 1, 63, 64, 65, 99, MaxNumber, MaxNumber + 1, 127}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(ValueSet::Single(v), ValueSet::Range(v, v));
+    }
+}
+
 TEST(FastModel, PairLanesKeepEveryCombinationTheEquationsKeep) {
     FastModel::Tuning equationsOnly;
     equationsOnly.pairLanes = false;

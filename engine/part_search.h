@@ -199,7 +199,8 @@ private:
         }
         if (shared_ != nullptr && whole_->adoptSharedEvery() > 0 && nodes_ % whole_->adoptSharedEvery() == 0)
             adoptShared(depth);
-        if (nodes_ % LearnEvery == 0 && learn(d, depth)) return PartVerdict::Continue;
+        if (nodes_ % LearnEvery == 0 && valuesWithChoice_ <= WalkValuesAtMost && learn(d, depth))
+            return PartVerdict::Continue;
         FastModel::Domains& child = stack_[depth];
         const ValueSet values = d.values[static_cast<size_t>(best)];
         if (depth == 0) first_.variable = best;
@@ -251,6 +252,16 @@ private:
     // of the other kinds, one core: looking at one node in 8 took a tenth longer in all, one in 32
     // about as long.
     static constexpr std::uint64_t LearnEvery = 16;
+    // Nor at a node whose variables with a choice hold more values than this in all: its walk
+    // seldom finds a sum and takes longest. On the slowest template of 28 blanks, one walk in 19
+    // found one there against one in 8 below, for a quarter of the walks' time. Counted in
+    // instructions on one core, leaving those out took 241 long templates of every kind to 0.98
+    // of what they took by their geometric mean (0.96 in all), the 60 longest of them to 0.96 and
+    // the 12 longest to 0.94; 110 to 160 values did about as well (0.96 to 0.98 on the 60, as the
+    // sums learned instead scatter), 100 and 80 worse (0.99 and 1.04 on 39 templates). Walking
+    // the next node instead, or at one node in 8 where a node holds at most 60 or 80 values,
+    // did less well (0.98, 0.97 and 0.98 on the 60).
+    static constexpr int WalkValuesAtMost = 140;
 
     // Whether a sum of the equations proves the node at `depth` (domains d) empty; the sum then
     // takes the place of a learned lane (see replacedLane), and the domains of the search's path
@@ -371,11 +382,13 @@ private:
     static constexpr long long SpreadFrom = 5;
     int nextToBranchOn(const FastModel::Domains& d) {
         model_->choiceFigures(d, figures_);
+        valuesWithChoice_ = 0;
         int best = -1;
         long long bestSize = 1, bestSpread = 0;  // compared as size / (SpreadFrom + spread)
         for (int g = 0; g < model_->variableCount(); ++g) {
             long long size = figures_.values[static_cast<size_t>(g)];
             if (size < 2) continue;
+            valuesWithChoice_ += static_cast<int>(size);
             const ValueSet& values = d.values[static_cast<size_t>(g)];
             // A variable split by stems has as many branches as stems, each worth about two and a
             // half values' work, unless it has fewer values. Counted in instructions, which are
@@ -395,10 +408,12 @@ private:
         return best;
     }
 
-    int widest(const FastModel::Domains& d) const {
+    int widest(const FastModel::Domains& d) {
         int best = -1, bestSize = 1;
+        valuesWithChoice_ = 0;
         for (int g = 0; g < model_->variableCount(); ++g) {
             const int size = d.values[static_cast<size_t>(g)].size();
+            if (size > 1) valuesWithChoice_ += size;
             if (size > bestSize) {
                 best = g;
                 bestSize = size;
@@ -432,6 +447,7 @@ private:
     FastModel::Domains root_;          // the domains given to the run, laid out for model_
     FastModel::SeparationScratch scratch_;
     FastModel::ChoiceFigures figures_;  // for nextToBranchOn
+    int valuesWithChoice_ = 0;          // in the variables with a choice, as the branching found them
     std::vector<std::vector<int>> learned_;  // the weights of each learned lane
     std::vector<std::uint64_t> learnedAt_;   // and when it was learned (0: never), counted in learnings_
     std::uint64_t learnings_ = 0;

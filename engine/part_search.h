@@ -254,7 +254,7 @@ private:
     static constexpr std::uint64_t LearnEvery = 16;
     // Nor at a node whose variables with a choice hold more values than this in all: its walk
     // seldom finds a sum and takes longest. On the slowest template of 28 blanks, one walk in 19
-    // found one there against one in 8 below, for a quarter of the walks' time. Counted in
+    // found one there against one in 8 below, for nearly a quarter of the walks' time. Counted in
     // instructions on one core, leaving those out took 241 long templates of every kind to 0.98
     // of what they took by their geometric mean (0.96 in all), the 60 longest of them to 0.96 and
     // the 12 longest to 0.94; 110 to 160 values did about as well (0.96 to 0.98 on the 60, as the
